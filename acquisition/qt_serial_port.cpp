@@ -1,0 +1,69 @@
+#include "acquisition/qt_serial_port.h"
+
+#include "acquisition/port_names.h"
+
+#include <utility>
+
+QtSerialPort::QtSerialPort(QString programFolder, QObject* parent)
+    : QObject(parent), programFolder_(std::move(programFolder)) {
+  connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
+}
+
+void QtSerialPort::Close() {
+  if (port_.isOpen()) port_.close();
+}
+
+bool QtSerialPort::Open(int portNumber, const QString& settingsText) {
+  Close();
+  lost_ = false;
+  error_.clear();
+  device_ = PortDeviceName(programFolder_, portNumber);
+  if (device_.isEmpty()) {
+    error_ = QStringLiteral("There is no port number %1.").arg(portNumber);
+    return false;
+  }
+  const LineSettings line = ParseLineSettings(settingsText);
+  if (!line.valid) {
+    error_ = QStringLiteral("The line settings \"%1\" are not valid.").arg(settingsText);
+    return false;
+  }
+  port_.setPortName(device_);
+  if (!port_.open(QIODevice::ReadOnly)) {
+    error_ = port_.errorString();
+    return false;
+  }
+  QSerialPort::Parity parity = QSerialPort::NoParity;
+  switch (line.parity) {
+    case 'E': parity = QSerialPort::EvenParity; break;
+    case 'O': parity = QSerialPort::OddParity; break;
+    case 'M': parity = QSerialPort::MarkParity; break;
+    case 'S': parity = QSerialPort::SpaceParity; break;
+    default: break;
+  }
+  // A pseudo-terminal takes most settings and ignores them; a refusal here is
+  // not worth failing the open for, the read will tell.
+  port_.setBaudRate(line.baud);
+  port_.setParity(parity);
+  port_.setDataBits(static_cast<QSerialPort::DataBits>(line.dataBits));
+  port_.setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  return true;
+}
+
+bool QtSerialPort::IsOpen() const { return port_.isOpen(); }
+
+QByteArray QtSerialPort::ReadAvailable() {
+  QByteArray data = std::exchange(pending_, QByteArray());
+  if (port_.isOpen()) data += port_.readAll();
+  return data;
+}
+
+void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
+  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
+  if (!port_.isOpen()) return;
+  error_ = port_.errorString();
+  lost_ = true;
+  // What arrived before the line went away is still a reading.
+  pending_ += port_.readAll();
+  port_.close();
+}

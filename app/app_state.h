@@ -1,0 +1,86 @@
+#pragma once
+// The one program-wide record of run-time state. MainWindow owns the only
+// instance; every procedure reads and writes its fields directly. Before
+// start-up every number is 0 and every text empty; start-up fills it.
+// Flags hold 0 or 1. Widths follow the stored formats (int16 flags and codes).
+
+#include <QFile>
+#include <QString>
+#include <memory>
+
+// How the dial gauge maps a reading to its needle angle.
+struct GaugeScale {
+  float gaugeMin = 0;
+  float gaugeMax = 0;
+  double radiansPerUnit = 0;   // 3.1416 / ((4/6) * (gaugeMax - gaugeMin))
+  double zeroAngleOffset = 0;  // (5/6) * (gaugeMax - gaugeMin)
+};
+
+constexpr qint16 kLoggerRQG7 = 0;
+constexpr qint16 kLoggerRQM9 = 100;
+constexpr int kFuelCount = 6;
+constexpr int kComPortCount = 4;
+
+struct AppState {
+  // Kept in the settings file.
+  qint16 stripChartSeconds = 0;  // seconds per chart section; outside 1..1500 means 15
+  qint16 lineThickness = 0;      // 0 thin, 1 thick, 2 thickest
+  qint16 loggerModel = 0;        // kLoggerRQG7 or kLoggerRQM9; anything but 100 acts as RQ-G7
+  qint16 comPorts[kComPortCount] = {};  // 1..16; only entry 0 is used
+  qint16 recordToFile = 0;       // 1 = every reading line also goes to the raw file
+  QString settingsReserved3, settingsReserved4, settingsReserved5;
+  qint16 settingsReserved7 = 0;
+
+  // Mode, fuel and display settings.
+  qint16 fuelType = 0;  // 0 gasoline .. 4 CNG, 5 lambda readout; never stored
+  double fuelFactors[kFuelCount] = {};
+  QString fuelNames[kFuelCount];
+  qint16 channelCount = 0;
+  QString dataFolder;       // "\AFFiles" below the program's folder
+  QString textFolder;       // "\Text\" below the program's folder
+  QString programKindName;  // "D/A Dide Zidude"
+  QString startHint, stopHint;
+  double scaleMin = 0, scaleMax = 0, scaleFactor = 0;  // scaleFactor = 1 / (max - min)
+
+  // File state.
+  QString currentFileName;
+  QString currentFilePath;
+  QString dataFilePath;
+  QString comments;
+  qint16 dataChanged = 0;  // 1 = a recording started since the last open or save
+  qint16 quitCancelled = 0;
+
+  // Recording state.
+  qint16 stopFlag = 0;         // 0 while recording; 1 idle or stop asked
+  qint16 recordingActive = 0;  // 0 until the chart is laid out for this recording or replay
+  qint16 doingStripChart = 0;  // 2 = lay out only (start-up), 1 = plot
+  float startTimer = 0;        // live clock at elapsed time 0
+  double elapsedTime = 0;      // seconds of the latest reading, a multiple of 0.1
+  QString lastLine;            // the latest reading line
+  std::unique_ptr<QFile> rawFile;  // open from Start to Stop while recordToFile is 1
+
+  // Acquisition state.
+  qint32 pollBudget = 0;    // polls after which a read gives up
+  QString frameDelimiter;   // CR for RQ-M9, CR LF otherwise; also ends log lines
+  QString receiveBuffer;    // text received by the current read and not yet used
+  QString currentReading;   // the latest reading as shown
+  qint16 formatWarningShown = 0;
+
+  // Strip chart working state.
+  qint16 chartSection = 0;      // section being drawn, 0..2
+  qint16 chartWrapped = 0;      // 1 once drawing went from section 2 back to 0
+  qint16 firstLinePending = 0;  // 1 = the next line is the first of chartSection
+  QString sectionFirstLines[3];
+  float sectionStartTimes[3] = {};  // elapsed seconds at each section's x = 0
+  float sectionClockBase = 0;       // live clock at the current section's x = 0
+  qint16 liveClockState = 0;        // 2 = re-base at the next live point, 1 = running
+  float pointX = 0;
+  float previousX = 0, previousY = 0;
+  float recordedSectionBase = 0;    // replot: recorded time at the current section's x = 0
+
+  // Dial gauge, one scale per gauge number.
+  GaugeScale gaugeScales[1];
+
+  // File seek: the file to look for, and afterwards the path chosen.
+  QString seekFileName;
+};

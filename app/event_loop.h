@@ -1,0 +1,13 @@
+#pragma once
+// Long operations let the window's events run at fixed points, so clicks,
+// keys, menu commands and timer ticks can run inside them.
+
+// Runs every event that is waiting (input, paint, timers), then returns at once.
+void LetEventsRun();
+
+// One iteration of a wait loop (the frame reader's polls and the start-up
+// calibration of its patience): runs what is waiting, and when nothing is,
+// sleeps until an event comes (port data, a timer, input) or about 10 ms have
+// passed. A loop of these does not spin the processor, and its count of
+// iterations measures time the same way on a fast and a slow computer.
+void WaitForEventsBriefly();

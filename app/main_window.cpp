@@ -1,0 +1,211 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "acquisition/serial_port.h"
+#include "app/clock.h"
+#include "app/event_loop.h"
+#include "app/file_io.h"
+#include "app/paths.h"
+#include "app/prompts.h"
+#include "app/settings_file.h"
+#include "display/picture_box.h"
+
+namespace {
+constexpr int kKeyStart = Qt::Key_F1;
+constexpr int kKeyStop = Qt::Key_F2;
+// The budget is calibrated over this long, then multiplied by 4: a read gives
+// up after roughly 2 to 4 seconds without a frame on any machine.
+constexpr double kCalibrationSeconds = 0.5;
+constexpr int kPollBudgetMultiplier = 4;
+}  // namespace
+
+MainWindow::MainWindow(const Services& services, QWidget* parent)
+    : QMainWindow(parent), sv(services) {
+  setObjectName(QStringLiteral("MainWindow"));
+  BuildControls();
+  BuildMenus();
+  InitActionsConnections();
+  // Key preview: F1 and F2 work whatever control has the focus.
+  qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+void MainWindow::InitActionsConnections() {
+  connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
+  for (int i = 1; i < 5; ++i)
+    connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+  connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+  connect(Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
+  connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+  for (int i = 0; i < 3; ++i) {
+    connect(Picture3[i], &PictureBox::MouseDown, this,
+            [this, i](Qt::MouseButton, QPointF position) { Picture3_MouseDown(i, position); });
+    connect(Picture3[i], &PictureBox::Clicked, this, [this, i] { Picture3_Click(i); });
+  }
+
+  connect(mnuOpen, &QAction::triggered, this, &MainWindow::mnuOpen_Click);
+  connect(mnuSave, &QAction::triggered, this, &MainWindow::mnuSave_Click);
+  connect(mnuSaveAs, &QAction::triggered, this, &MainWindow::mnuSaveAs_Click);
+  connect(mnuExport, &QAction::triggered, this, &MainWindow::mnuExport_Click);
+  connect(mnuPrint, &QAction::triggered, this, &MainWindow::mnuPrint_Click);
+  connect(mnuPrintSetup, &QAction::triggered, this, &MainWindow::mnuPrintSetup_Click);
+  connect(mnuExit, &QAction::triggered, this, &MainWindow::mnuExit_Click);
+  connect(mnuStripChartTime, &QAction::triggered, this, &MainWindow::mnuStripChartTime_Click);
+  connect(mnuThin, &QAction::triggered, this, [this] { mnuThickness_Click(0); });
+  connect(mnuThick, &QAction::triggered, this, [this] { mnuThickness_Click(1); });
+  connect(mnuThickest, &QAction::triggered, this, [this] { mnuThickness_Click(2); });
+  QAction* fuels[] = {mnuGasoline, mnuMethanol, mnuEthanol, mnuPropane, mnuCNG, mnuLambda};
+  for (qint16 code = 0; code < 6; ++code)
+    connect(fuels[code], &QAction::triggered, this, [this, code] { mnuFuel_Click(code); });
+  connect(mnuComPort1, &QAction::triggered, this, &MainWindow::mnuComPort1_Click);
+  connect(mnuRQG7, &QAction::triggered, this, &MainWindow::mnuRQG7_Click);
+  connect(mnuRQM9, &QAction::triggered, this, &MainWindow::mnuRQM9_Click);
+  connect(mnuDoNotRecordToFile, &QAction::triggered, this, &MainWindow::mnuDoNotRecordToFile_Click);
+  connect(mnuRecordToFile, &QAction::triggered, this, &MainWindow::mnuRecordToFile_Click);
+  connect(mnuComments, &QAction::triggered, this, &MainWindow::mnuComments_Click);
+  connect(mnuHelpHelp, &QAction::triggered, this, &MainWindow::mnuHelpHelp_Click);
+  connect(mnuAbout, &QAction::triggered, this, &MainWindow::mnuAbout_Click);
+  connect(mnuWeb, &QAction::triggered, this, &MainWindow::mnuWeb_Click);
+}
+
+void MainWindow::StartUp() {
+  st.stopFlag = 0;
+  // The data and raw-file folders are expected beside the program.
+  for (const char* folder : {"\\AFFiles", "\\TCFiles"})
+    QDir().mkpath(JoinPath(sv.programFolder, QString::fromLatin1(folder)));
+  LoadSaveConfig(0);
+  SwitchToTC();
+  RedrawGauge(this, 0);
+  st.currentFileName = QStringLiteral("Untitled");
+  st.currentFilePath = JoinPath(sv.programFolder, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
+  SetWindowTitleFromState();
+  st.doingStripChart = 2;
+  Label15[1]->hide();
+  qint16 startOver = 0;
+  qint16 useRecordedTime = 0;
+  UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+  MeasurePollBudget();
+  st.stopFlag = 1;
+  st.receiveBuffer.clear();
+}
+
+void MainWindow::SetWindowTitleFromState() {
+  setWindowTitle(QStringLiteral("A/F") + QStringLiteral(" Data Logger - Quenmorr Inc.   [ ") +
+                 st.currentFileName + QStringLiteral(" ]"));
+}
+
+int MainWindow::LoadSaveConfig(qint16 SaveFlag) {
+  const QString path = JoinPath(sv.programFolder, QStringLiteral("\\AFConfig.qmr"));
+  if (SaveFlag == 1) return WriteFileAtomically(path, SettingsFileText(st)).errorNumber;
+  QByteArray bytes;
+  // A missing or unreadable settings file leaves the start values in place.
+  const FileResult read = ReadWholeFile(path, bytes);
+  if (read.ok()) ReadSettingsText(bytes, st);
+  return read.errorNumber;
+}
+
+void MainWindow::MeasurePollBudget() {
+  // Each iteration does the string work of one poll (an append and two
+  // searches) and lets the event loop run once, over a fixed span of the
+  // monotonic clock, so the count measures how many polls fit in that time.
+  st.receiveBuffer = QStringLiteral("fdj,afdas,adfs,asdfsa,dsfa,sdfa");
+  const double deadline = sv.clock->MonotonicSeconds() + kCalibrationSeconds;
+  qint32 count = 0;
+  while (sv.clock->MonotonicSeconds() <= deadline) {
+    st.receiveBuffer += QString();
+    const int comma = st.receiveBuffer.indexOf(u',');
+    if (comma >= 0 && !st.frameDelimiter.isEmpty() &&
+        st.receiveBuffer.indexOf(st.frameDelimiter, comma + 1) >= 0) {
+      (void)st.receiveBuffer.mid(2, 3);
+    }
+    WaitForEventsBriefly();
+    ++count;
+  }
+  st.pollBudget = qMax<qint32>(1, count) * kPollBudgetMultiplier;
+}
+
+void MainWindow::ExitProcedure() {
+  if (st.dataChanged == 1) {
+    const PromptAnswer answer = sv.prompts->Message(QStringLiteral("Save this recorded data?"),
+                                                    PromptButtons::YesNoCancel, PromptIcon::Question,
+                                                    QStringLiteral("Save Data?"));
+    if (answer == PromptAnswer::Cancel) {
+      st.quitCancelled = 1;
+      return;
+    }
+    if (answer == PromptAnswer::Yes) SaveAs();
+  }
+  if (const int error = LoadSaveConfig(1); error != 0)
+    sv.prompts->Message(QStringLiteral("Exit Err = ") + QStringLiteral(" %1").arg(error));
+  EndProgram();
+}
+
+void MainWindow::EndProgram() {
+  ended_ = true;
+  Timer1->stop();
+  st.stopFlag = 1;
+  if (st.rawFile) st.rawFile->close();
+  if (sv.port) sv.port->Close();
+  ending_ = true;
+  close();
+  emit ProgramEnded();
+}
+
+void MainWindow::mnuExit_Click() { ExitProcedure(); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!ending_) {
+    st.quitCancelled = 0;
+    ExitProcedure();
+    if (st.quitCancelled == 1) {
+      event->ignore();
+      return;
+    }
+  }
+  // The unload writes the settings once more; a failure here was already told.
+  LoadSaveConfig(1);
+  event->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  KeepPicture1OutOfSight();
+}
+
+void MainWindow::KeepPicture1OutOfSight() {
+  if (Picture1) Picture1->move(width() + TwipsToPixels(500), Picture1->y());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && !ended_) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = this;
+    // Seen once, at the widget the key is first delivered to, in this window.
+    if (watched == target && target->window() == this && !key->isAutoRepeat()) {
+      if (key->key() == kKeyStart) Command1_Click(0);
+      else if (key->key() == kKeyStop) Command1_Click(1);
+    }
+  } else if (watched == this && event->type() == QEvent::WindowActivate && !firstActivationDone_) {
+    firstActivationDone_ = true;
+    Activate();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::Activate() {
+  if (!ended_) SwitchToTC();
+}

@@ -1,0 +1,212 @@
+#pragma once
+// The program's one main window. It owns AppState and every control, and its
+// procedures (named as the program has always named them) wire the controls
+// to the widget-free logic in each folder. The procedures of each subsystem
+// live in that folder's main_window_*.cpp.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "app/app_state.h"
+#include "app/services.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTimer;
+class PictureBox;
+class CommentsDialog;
+class AboutDialog;
+
+// The hidden text box that holds the recording log. It keeps the text exactly,
+// line breaks included (CR LF, or a lone CR from an RQ-M9).
+class TextHolder : public QWidget {
+ public:
+  using QWidget::QWidget;
+  const QString& Text() const { return text_; }
+  void SetText(const QString& text) { text_ = text; }
+  void Append(const QString& text) { text_ += text; }
+
+ private:
+  QString text_;
+};
+
+// The needle of a gauge, in the gauge picture's user coordinates.
+struct LineControl {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  QColor color;
+  int width = 1;
+};
+
+// The ring of a gauge, in the gauge picture's user coordinates.
+struct ShapeControl {
+  double left = 0, top = 0, width = 0, height = 0;
+  QColor borderColor;
+  int borderWidth = 1;
+};
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(const Services& services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The load event: everything that happens before the window is first shown.
+  void StartUp();
+
+  AppState& state() { return st; }
+  const Services& services() const { return sv; }
+  // True once the exit procedure has ended the program.
+  bool Ended() const { return ended_; }
+
+  // ---- Application core ----
+  // Reads (SaveFlag 0) or writes (SaveFlag 1) the settings file. Returns the
+  // failure's error number, 0 on success.
+  int LoadSaveConfig(qint16 SaveFlag);
+  void MeasurePollBudget();
+  void ExitProcedure();
+  void SetWindowTitleFromState();
+  QString ProgramFolder() const { return sv.programFolder; }
+
+  // ---- Fuel and logger settings, gauge ----
+  void UpdateForm();
+  void SwitchToTC();
+  void RedrawGauge(QWidget* frmIn, qint16 WhichOne);
+  void DrawGaugeNeedle(qint16 WhichOne, float GaugeReading);
+
+  // ---- Serial port and frame reader ----
+  // Opens the logger's port; false (after telling the user why) when it cannot.
+  bool StartComm();
+  void ReadComm();
+
+  // ---- Recording loop and strip chart ----
+  void Command1_Click(int Index);
+  void Timer1_Timer();
+  void UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, double& RecordTime,
+                    QString& LastText1, qint16& UseRecordedTime);
+
+  // ---- Data file, review cursor ----
+  void LoadSaveAFFile(qint16 LoadFlag);
+  void SetCurrentFileName();
+  void SaveAs();
+  void AnalyzeData();
+  void DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16& FromListFlag);
+  void List1_Click();
+
+  // ---- Export, comments, documents, tools ----
+  void ViewDocument(const QString& DocPath, const QString& DocName);
+  void ViewWebSite(const QString& WebAddress, const QString& SiteName);
+
+  // ---- Controls (names as the window has always had them) ----
+  QLabel* Label1[5] = {};        // 0 time readout, 1 "sec", 2 "Time", 3 hint, 4 fuel caption
+  QPushButton* Command1[5] = {}; // 0 Start, 1 Stop, 2 Off, 3 Cont., 4 Halt
+  PictureBox* Picture5[1] = {};  // dial gauge
+  QLabel* Label10[8] = {};       // dial numbers
+  QLabel* Label11[1] = {};       // digital readout
+  LineControl Line1[1];          // needle
+  ShapeControl Shape5[1];        // ring
+  QLabel* Label3 = nullptr;      // heading over the list
+  QListWidget* List1 = nullptr;  // the reading list
+  QLabel* Label7 = nullptr;      // logger status text
+  QLabel* Picture2 = nullptr;    // logo
+  QPushButton* Command3 = nullptr;  // export
+  QWidget* Picture6 = nullptr;      // strip-chart frame
+  QLabel* Label15[3] = {};          // trace captions and the time-division note
+  PictureBox* Picture3[3] = {};     // chart sections
+  QLabel* Label2[3] = {};           // review markers, one per section
+  QLabel* Label14[6] = {};          // scale texts: 2i top, 2i+1 bottom of section i
+  TextHolder* Text1 = nullptr;      // the recording log
+  PictureBox* Picture1 = nullptr;   // hidden work picture for printing
+  QTimer* Timer1 = nullptr;
+
+  QMenu* mnuFile = nullptr;
+  QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,
+          *mnuExport = nullptr, *mnuPrint = nullptr, *mnuPrintSetup = nullptr, *mnuExit = nullptr;
+  QMenu* mnuOptions = nullptr;
+  QAction* mnuStripChartTime = nullptr;
+  QMenu* mnuThickness = nullptr;
+  QAction *mnuThin = nullptr, *mnuThick = nullptr, *mnuThickest = nullptr;
+  QMenu* mnuFuelType = nullptr;
+  QAction *mnuGasoline = nullptr, *mnuMethanol = nullptr, *mnuEthanol = nullptr,
+          *mnuPropane = nullptr, *mnuCNG = nullptr, *mnuLambda = nullptr;
+  QMenu* mnuComPorts = nullptr;
+  QAction* mnuComPort1 = nullptr;
+  QMenu* mnuAFSensorType = nullptr;
+  QAction *mnuRQG7 = nullptr, *mnuRQM9 = nullptr;
+  QAction *mnuDoNotRecordToFile = nullptr, *mnuRecordToFile = nullptr;
+  QAction* mnuComments = nullptr;
+  QMenu* mnuHelp = nullptr;
+  QAction *mnuHelpHelp = nullptr, *mnuAbout = nullptr, *mnuWeb = nullptr;
+
+  // Last mouse press on a chart section, in that section's units.
+  float clickX = 0, clickY = 0;
+
+  // Menu commands and control events.
+  void mnuOpen_Click();
+  void mnuSave_Click();
+  void mnuSaveAs_Click();
+  void mnuExport_Click();
+  void mnuPrint_Click();
+  void mnuPrintSetup_Click();
+  void mnuExit_Click();
+  void mnuStripChartTime_Click();
+  void mnuThickness_Click(qint16 thickness);
+  void mnuFuel_Click(qint16 fuel);
+  void mnuComPort1_Click();
+  void mnuRQG7_Click();
+  void mnuRQM9_Click();
+  void mnuDoNotRecordToFile_Click();
+  void mnuRecordToFile_Click();
+  void mnuComments_Click();
+  void mnuHelpHelp_Click();
+  void mnuAbout_Click();
+  void mnuWeb_Click();
+  void Command3_Click();
+  void Picture3_MouseDown(int Index, QPointF position);
+  void Picture3_Click(int Index);
+
+  // The window becomes the program's active window again: after start-up, and
+  // when one of the program's own windows (comments, file seek, about) closes
+  // or gives way. Message boxes and file dialogs closing do not count.
+  void Activate();
+
+  // The program's own windows that, when they close, hand activation back.
+  QPointer<CommentsDialog> frmComments;
+  QPointer<AboutDialog> frmAbout;
+
+ signals:
+  // The exit procedure has ended the program; main() quits the application.
+  void ProgramEnded();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void InitActionsConnections();
+  void KeepPicture1OutOfSight();
+  void EndProgram();
+
+  // Strip chart pieces.
+  void ChartLayout();
+  void FinishSection();
+  void ChangeSection(qint16 UseRecordedTime);
+  void TrimLogAndList();
+  float LiveClock();
+
+  void StopRecording(int Index);
+  void StartRecording();
+  void RunPass();
+
+  AppState st;
+  Services sv;
+  bool ended_ = false;
+  bool ending_ = false;
+  bool passRunning_ = false;
+  bool firstActivationDone_ = false;   // a pass or Start's first read is waiting for a frame
+};

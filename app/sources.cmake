@@ -1,0 +1,18 @@
+list(APPEND AFLOG_CORE_SOURCES
+  app/numeric.cpp
+  app/paths.cpp
+  app/settings_file.cpp
+  app/palette.cpp
+  app/file_io.cpp
+  app/text_fields.cpp
+)
+list(APPEND AFLOG_UI_SOURCES
+  app/event_loop.cpp
+  app/qt_prompts.cpp
+  app/system_clock.cpp
+  app/qt_launcher.cpp
+  app/main_window.cpp
+  app/main_window_layout.cpp
+  app/wrap_button.cpp
+  app/pending_procedures.cpp
+)

@@ -1,0 +1,5 @@
+list(APPEND AFLOG_CORE_SOURCES
+)
+list(APPEND AFLOG_UI_SOURCES
+  display/picture_box.cpp
+)

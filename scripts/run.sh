@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the program and opens it with a simulated logger, from a demo program
+# folder of its own (build/demo), so a newcomer sees live readings after F1.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build"
+
+demo="$root/build/demo"
+mkdir -p "$demo/AFFiles" "$demo/TCFiles" "$demo/Text" "$demo/ports"
+cp "$root/build/AFDataLogger" "$demo/"
+cp "$root/resources/AFHelp.txt" "$demo/Text/"
+# A settings file that selects the RQ-M9 logger on port 1, written only the
+# first time so the demo keeps what the user changes.
+if [ ! -f "$demo/AFConfig.qmr" ]; then
+  printf ' 15 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n' \
+    > "$demo/AFConfig.qmr"
+fi
+
+sim_pid=""
+if [ -x "$root/build/sim/afsim" ]; then
+  "$root/build/sim/afsim" --model RQ-M9 --rate 12 --warmup 3 --link "$demo/ports/com1" >/dev/null &
+  sim_pid=$!
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do [ -e "$demo/ports/com1" ] && break; sleep 0.1; done
+fi
+
+echo "Press F1 in the window to start recording, F2 to stop."
+"$demo/AFDataLogger"

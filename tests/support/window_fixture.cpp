@@ -1,0 +1,34 @@
+#include "tests/support/window_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+WindowFixture::WindowFixture() {
+  // Calibration reads the monotonic clock once per iteration: 0.01 s a read
+  // gives about 50 iterations, as on a real machine.
+  clock.autoAdvance = 0.01;
+  port = std::make_unique<QtSerialPort>(folder.path());
+}
+
+WindowFixture::~WindowFixture() {
+  if (window) window->hide();
+  window.reset();
+}
+
+void WindowFixture::WriteSettings(const QByteArray& bytes) {
+  QFile file(Path(QStringLiteral("AFConfig.qmr")));
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+MainWindow& WindowFixture::Start(qint32 pollBudget) {
+  Services services{&prompts, &clock, &launcher, port.get(), folder.path()};
+  window = std::make_unique<MainWindow>(services);
+  window->StartUp();
+  if (pollBudget > 0) window->state().pollBudget = pollBudget;
+  clock.autoAdvance = 0.0;
+  return *window;
+}
+
+QString WindowFixture::Path(const QString& relative) const {
+  return QDir(folder.path()).filePath(relative);
+}
