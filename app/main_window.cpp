@@ -20,6 +20,10 @@
 #include "app/settings_file.h"
 #include "display/picture_box.h"
 
+// The pictures live in the program's static library, whose resources must be
+// registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
 namespace {
 constexpr int kKeyStart = Qt::Key_F1;
 constexpr int kKeyStop = Qt::Key_F2;
@@ -31,6 +35,7 @@ constexpr int kPollBudgetMultiplier = 4;
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
     : QMainWindow(parent), sv(services) {
+  InitResources();
   setObjectName(QStringLiteral("MainWindow"));
   BuildControls();
   BuildMenus();

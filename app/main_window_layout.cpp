@@ -201,6 +201,7 @@ void MainWindow::BuildMenus() {
 
   mnuFile = menuBar()->addMenu(QStringLiteral("File"));
   mnuFile->setObjectName(QStringLiteral("mnuFile"));
+  mnuFile->menuAction()->setObjectName(QStringLiteral("mnuFile"));
   mnuNew = action(mnuFile, "mnuNew", QStringLiteral("New"));
   mnuOpen = action(mnuFile, "mnuOpen", QStringLiteral("Open"));
   mnuSave = action(mnuFile, "mnuSave", QStringLiteral("Save"));
@@ -215,6 +216,7 @@ void MainWindow::BuildMenus() {
 
   mnuOptions = menuBar()->addMenu(QStringLiteral("Options"));
   mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+  mnuOptions->menuAction()->setObjectName(QStringLiteral("mnuOptions"));
   mnuStripChartTime = action(mnuOptions, "mnuStripChartTime", QStringLiteral("Strip Chart Recording Time"));
   mnuThickness = submenu(mnuOptions, "mnuThickness", QStringLiteral("Graph Line Thickness"));
   mnuThin = action(mnuThickness, "mnuThin", QStringLiteral("Thin"), true);
@@ -243,6 +245,7 @@ void MainWindow::BuildMenus() {
 
   mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
   mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+  mnuHelp->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
   mnuHelpHelp = action(mnuHelp, "mnuHelpHelp", QStringLiteral("Help"));
   mnuAbout = action(mnuHelp, "mnuAbout", QStringLiteral("About D/A Dide Zidude"));
   mnuWeb = action(mnuHelp, "mnuWeb", QStringLiteral("Quenmorr on the Web"));

@@ -25,6 +25,7 @@ class LoggerSimulator : public QObject {
     Garbage,     // printable noise at the full line speed, never a CR or LF
     OtherModel,  // the other model's frames (the user picked the wrong model)
   };
+  Q_ENUM(Mode)
 
   struct Options {
     int model = kRqG7;
