@@ -4,9 +4,16 @@
 
 #include <utility>
 
+namespace {
+// The port stays open between recordings and nobody reads it then; beyond
+// this the line waits in the system's buffer instead of the program's memory.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+}  // namespace
+
 QtSerialPort::QtSerialPort(QString programFolder, QObject* parent)
     : QObject(parent), programFolder_(std::move(programFolder)) {
   connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
+  port_.setReadBufferSize(kReadBufferBytes);
 }
 
 void QtSerialPort::Close() {
@@ -15,6 +22,8 @@ void QtSerialPort::Close() {
 
 bool QtSerialPort::Open(int portNumber, const QString& settingsText) {
   Close();
+  // Whatever a lost line left behind belongs to the last recording, not this one.
+  pending_.clear();
   lost_ = false;
   error_.clear();
   device_ = PortDeviceName(programFolder_, portNumber);
@@ -47,6 +56,9 @@ bool QtSerialPort::Open(int portNumber, const QString& settingsText) {
   port_.setDataBits(static_cast<QSerialPort::DataBits>(line.dataBits));
   port_.setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
   port_.setFlowControl(QSerialPort::NoFlowControl);
+  // Bytes the system kept from before this open are old news; readings start
+  // with what the logger sends from now on.
+  port_.clear(QSerialPort::Input);
   return true;
 }
 
@@ -61,7 +73,9 @@ QByteArray QtSerialPort::ReadAvailable() {
 void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
   if (!port_.isOpen()) return;
-  error_ = port_.errorString();
+  // The system's text here is whatever errno last held (often "Inappropriate
+  // ioctl for device"), which would only mislead the user.
+  error_ = QStringLiteral("The device went away (was the logger or its adapter unplugged?)");
   lost_ = true;
   // What arrived before the line went away is still a reading.
   pending_ += port_.readAll();

@@ -1,6 +1,9 @@
 list(APPEND AFLOG_CORE_SOURCES
   acquisition/port_names.cpp
+  acquisition/frame_reader.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   acquisition/qt_serial_port.cpp
+  acquisition/main_window_serial.cpp
+  acquisition/main_window_recording.cpp
 )

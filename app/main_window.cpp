@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "acquisition/serial_port.h"
 #include "app/clock.h"
@@ -40,13 +41,11 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
   BuildControls();
   BuildMenus();
   InitActionsConnections();
-  // Key preview: F1 and F2 work whatever control has the focus.
-  qApp->installEventFilter(this);
+  create();
+  windowHandle()->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() {
-  if (qApp) qApp->removeEventFilter(this);
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::InitActionsConnections() {
   connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
@@ -195,20 +194,28 @@ void MainWindow::KeepPicture1OutOfSight() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && !ended_) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    QWidget* target = QApplication::focusWidget();
-    if (!target) target = this;
-    // Seen once, at the widget the key is first delivered to, in this window.
-    if (watched == target && target->window() == this && !key->isAutoRepeat()) {
+  // Key preview: every key of this window reaches its platform window once,
+  // before any control sees it, so F1 and F2 work whatever has the focus.
+  // The key is not consumed.
+  if (watched == windowHandle() && event->type() == QEvent::KeyPress && !ended_) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->isAutoRepeat()) {
       if (key->key() == kKeyStart) Command1_Click(0);
       else if (key->key() == kKeyStop) Command1_Click(1);
     }
-  } else if (watched == this && event->type() == QEvent::WindowActivate && !firstActivationDone_) {
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+  // The first showing counts as the first activation even where no window
+  // manager activates the window.
+  if (!firstActivationDone_ &&
+      (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
     firstActivationDone_ = true;
     Activate();
   }
-  return QMainWindow::eventFilter(watched, event);
+  return QMainWindow::event(event);
 }
 
 void MainWindow::Activate() {

@@ -184,6 +184,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -208,5 +209,13 @@ class MainWindow : public QMainWindow {
   bool ended_ = false;
   bool ending_ = false;
   bool passRunning_ = false;
+  // Stops asked for while a pass or Start's first read waits; they finish
+  // when it returns, so the raw file gets the pass's last line first.
+  int stopsPending_ = 0;
+  // Counts Starts, so a pass can tell that a Start ran inside its read.
+  quint64 recordingGeneration_ = 0;
+  // Monotonic seconds at the last Start; the live clock counts from here so
+  // its single-precision value stays fine-grained however long the program runs.
+  double liveClockOrigin_ = 0;
   bool firstActivationDone_ = false;   // a pass or Start's first read is waiting for a frame
 };

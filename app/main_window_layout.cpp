@@ -213,6 +213,12 @@ void MainWindow::BuildMenus() {
   mnuPrintSetup = action(mnuFile, "mnuPrintSetup", QStringLiteral("Windows Printer Setup"));
   mnuFile->addSeparator();
   mnuExit = action(mnuFile, "mnuExit", QStringLiteral("Exit"));
+  // The usual desktop shortcuts; the captions stay as they are.
+  mnuOpen->setShortcut(QKeySequence::Open);
+  mnuSave->setShortcut(QKeySequence::Save);
+  mnuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mnuPrint->setShortcut(QKeySequence::Print);
+  mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   mnuOptions = menuBar()->addMenu(QStringLiteral("Options"));
   mnuOptions->setObjectName(QStringLiteral("mnuOptions"));

@@ -10,6 +10,15 @@
 namespace {
 // Bits of the dialog's flags the program uses.
 constexpr int kFlagOverwritePrompt = 2;
+// The program's texts break lines with CR (two CRs for a blank line); Qt's
+// boxes break on LF.
+QString ForDisplay(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(u'\r', u'\n');
+  return shown;
+}
+
 }  // namespace
 
 QString QtNameFilter(const QString& filter) {
@@ -29,7 +38,8 @@ PromptAnswer QtPrompts::Message(const QString& text, PromptButtons buttons, Prom
                                 const QString& title) {
   QMessageBox box(parent_);
   box.setWindowTitle(title.isEmpty() ? kDefaultTitle : title);
-  box.setText(text);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ForDisplay(text));
   switch (icon) {
     case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -55,7 +65,7 @@ PromptAnswer QtPrompts::Message(const QString& text, PromptButtons buttons, Prom
 QString QtPrompts::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   bool ok = false;
   const QString answer = QInputDialog::getText(parent_, title.isEmpty() ? kDefaultTitle : title,
-                                               prompt, QLineEdit::Normal, defaultText, &ok);
+                                               ForDisplay(prompt), QLineEdit::Normal, defaultText, &ok);
   return ok ? answer : QString();
 }
 

@@ -1,5 +1,11 @@
 list(APPEND AFLOG_CORE_SOURCES
+  display/fuel_settings.cpp
+  display/gauge_geometry.cpp
+  display/chart_geometry.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   display/picture_box.cpp
+  display/main_window_settings.cpp
+  display/main_window_gauge.cpp
+  display/main_window_chart.cpp
 )

@@ -253,16 +253,17 @@ void TstMainWindow::functionKeysWorkWithFocusInList() {
 
   // F2 stops a recording.
   w.state().stopFlag = 0;
-  QTest::keyClick(w.List1, Qt::Key_F2);
+  QTest::keyClick(w.windowHandle(), Qt::Key_F2);
   QCOMPARE(w.state().stopFlag, qint16(1));
 
   // F1 starts one: with unsaved data it first asks, and Cancel leaves all as it was.
   w.state().dataChanged = 1;
   f.prompts.Answer(PromptAnswer::Cancel);
-  QTest::keyClick(w.List1, Qt::Key_F1);
+  QTest::keyClick(w.windowHandle(), Qt::Key_F1);
   QCOMPARE(f.prompts.Log().size(), 1);
   QCOMPARE(f.prompts.Log().first().text, QStringLiteral("Save this recorded data?"));
   QCOMPARE(w.state().stopFlag, qint16(1));
+  QVERIFY(w.List1->hasFocus());
 }
 
 void TstMainWindow::hiddenPictureStaysOutOfSight() {

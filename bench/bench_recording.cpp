@@ -1,0 +1,187 @@
+// A whole recording as a user runs it: the simulated RQ-G7 sends 12 frames a
+// second, Start is pressed, the 100 ms timer runs the passes (read, stamp,
+// log, list, raw file, gauge, strip chart) for 60 seconds (or --seconds N)
+// with 5-second sections, so the chart wraps every 15 seconds and the log and
+// the list are trimmed again and again. Reports the CPU time of the whole
+// process (window, recording loop and simulator together) per wall-clock
+// second, the readings logged per second, and the resident memory at 20 s
+// and at the end, which must not grow once the chart has wrapped.
+//
+//   bench_recording [--seconds N] [--fps F] [--section S]
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "acquisition/qt_serial_port.h"
+#include "app/launcher.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "app/system_clock.h"
+#include "sim/logger_sim.h"
+
+namespace {
+// Nobody sits at a benchmark: questions are answered No, boxes OK, and every
+// box is counted and echoed, since none should come while recording.
+class AnsweringPrompts : public Prompts {
+ public:
+  PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon,
+                       const QString&) override {
+    ++messages;
+    std::fprintf(stderr, "box: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
+    return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::No;
+  }
+  QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
+  std::optional<QString> OpenFileDialog(const FileDialogRequest&) override { return {}; }
+  std::optional<QString> SaveFileDialog(const FileDialogRequest&) override { return {}; }
+  bool PrinterSetupDialog(QPrinter&) override { return false; }
+  int messages = 0;
+};
+
+class NoLauncher : public Launcher {
+ public:
+  bool StartDetached(const QString&, const QStringList&) override { return false; }
+};
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
+         double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Resident memory in KiB, from the kernel's own account of the process.
+long ResidentKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr, "usage: bench_recording [--seconds N] [--fps F] [--section S]\n");
+  std::exit(2);
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  double seconds = 60;
+  double framesPerSecond = 12;
+  int sectionSeconds = 5;
+  const QStringList args = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (i + 1 >= args.size()) Usage();
+    bool ok = true;
+    const QString value = args[++i];
+    if (arg == QStringLiteral("--seconds"))
+      seconds = value.toDouble(&ok);
+    else if (arg == QStringLiteral("--fps"))
+      framesPerSecond = value.toDouble(&ok);
+    else if (arg == QStringLiteral("--section"))
+      sectionSeconds = value.toInt(&ok);
+    else
+      Usage();
+    if (!ok || seconds <= 0 || framesPerSecond <= 0 || sectionSeconds < 1 || sectionSeconds > 1500)
+      Usage();
+  }
+
+  QTemporaryDir folder;
+  AnsweringPrompts prompts;
+  SystemClock clock;
+  NoLauncher launcher;
+  QtSerialPort port(folder.path());
+  LoggerSimulator logger;
+  LoggerSimulator::Options options;
+  options.model = LoggerSimulator::kRqG7;
+  options.framesPerSecond = framesPerSecond;
+  options.linkPath = QDir(folder.path()).filePath(QStringLiteral("ports/com1"));
+  if (!logger.Start(options)) {
+    std::fprintf(stderr, "simulator: %s\n", qPrintable(logger.ErrorText()));
+    return 1;
+  }
+
+  MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
+  window.StartUp();
+  AppState& st = window.state();
+  st.loggerModel = kLoggerRQG7;
+  st.comPorts[0] = 1;
+  st.stripChartSeconds = static_cast<qint16>(sectionSeconds);
+  st.recordToFile = 1;
+  window.show();
+
+  qint64 logged = 0;
+  QObject::connect(
+      window.List1->model(), &QAbstractItemModel::rowsInserted, &window,
+      [&logged](const QModelIndex&, int first, int last) { logged += last - first + 1; });
+
+  QTextStream out(stdout);
+  out << "Recording from the simulated RQ-G7 at " << framesPerSecond << " frames/s for " << seconds
+      << " s, " << sectionSeconds << "-second sections, raw file on\n";
+  out.flush();
+
+  const double memorySample = qMin(20.0, seconds);
+  long residentAtSample = -1;
+  long residentBefore = ResidentKiB();
+  const qint64 framesStart = logger.FramesSent();
+  const double cpuStart = ProcessCpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+
+  window.Command1_Click(0);
+  // A loop of its own: quitting the application would close the window, and
+  // closing it ends the program the way Exit does.
+  QEventLoop recording;
+  QTimer::singleShot(qint64(memorySample * 1000), Qt::PreciseTimer, &window,
+                     [&] { residentAtSample = ResidentKiB(); });
+  QTimer::singleShot(qint64(seconds * 1000), Qt::PreciseTimer, &recording, &QEventLoop::quit);
+  recording.exec();
+
+  const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+  const double cpu = ProcessCpuSeconds() - cpuStart;
+  const long residentAtEnd = ResidentKiB();
+  const qint64 frames = logger.FramesSent() - framesStart;
+  const bool stillRecording = st.stopFlag == 0;
+  window.Command1_Click(1);  // the review question is answered No
+
+  QFile raw(QDir(folder.path()).filePath(QStringLiteral("TCFiles/TempRAW.txt")));
+  qint64 rawLines = -1;
+  if (raw.open(QIODevice::ReadOnly)) rawLines = raw.readAll().count("\r\n");
+
+  out << QStringLiteral("wall %1 s, CPU %2 s: %3 % of one core per wall second\n")
+             .arg(wallSeconds, 0, 'f', 2)
+             .arg(cpu, 0, 'f', 3)
+             .arg(100 * cpu / wallSeconds, 0, 'f', 2);
+  out << QStringLiteral("frames sent %1 (%2/s), readings logged %3 (%4/s), raw file lines %5\n")
+             .arg(frames)
+             .arg(double(frames) / wallSeconds, 0, 'f', 2)
+             .arg(logged)
+             .arg(double(logged) / wallSeconds, 0, 'f', 2)
+             .arg(rawLines);
+  out << QStringLiteral("list rows %1, log %2 characters at the end (three sections at most)\n")
+             .arg(window.List1->count())
+             .arg(window.Text1->Text().size());
+  out << QStringLiteral("resident memory: %1 KiB before Start, %2 KiB at %3 s, %4 KiB at %5 s\n")
+             .arg(residentBefore)
+             .arg(residentAtSample)
+             .arg(memorySample, 0, 'f', 0)
+             .arg(residentAtEnd)
+             .arg(wallSeconds, 0, 'f', 0);
+  out << QStringLiteral("boxes shown: %1 (the review question at Stop only)\n")
+             .arg(prompts.messages);
+  out.flush();
+  return stillRecording && logged > 0 && rawLines == logged ? 0 : 1;
+}

@@ -1,0 +1,113 @@
+#include "display/chart_geometry.h"
+
+#include <cmath>
+
+#include "app/numeric.h"
+
+namespace {
+constexpr qint16 kFallbackSectionSeconds = 15;
+constexpr float kFirstGridX = 0.1f;
+// 4.9, not 5: the divisions have always been drawn this way, and the users'
+// printed charts line up with it.
+constexpr float kGridStep = 4.9f;
+constexpr double kGridRightMargin = 0.5;
+constexpr double kSlotFractions[3] = {0.0, 0.333, 0.666};
+constexpr double kSectionFraction = 0.333;
+
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+}  // namespace
+
+float NormaliseReading(double reading, double scaleMin, double scaleMax, double scaleFactor) {
+  if (reading <= scaleMin) return 0.0f;
+  if (reading > scaleMax) return 1.0f;
+  return static_cast<float>((reading - scaleMin) * scaleFactor);
+}
+
+qint16 SectionSecondsForLayout(qint16 stripChartSeconds) {
+  if (stripChartSeconds < 1 || stripChartSeconds > kMaxSectionSeconds)
+    return kFallbackSectionSeconds;
+  return stripChartSeconds;
+}
+
+QList<float> GridLinePositions(qint16 stripChartSeconds) {
+  QList<float> positions;
+  const double limit = stripChartSeconds - kGridRightMargin;
+  // The running sum stays single precision on purpose: at 1500-second
+  // sections it passes 1499.5 just before the exact sum would reach it.
+  for (float x = kFirstGridX; static_cast<double>(x) <= limit; x += kGridStep) positions.append(x);
+  return positions;
+}
+
+int TracePenWidth(qint16 lineThickness) {
+  switch (lineThickness) {
+    case 1:
+      return 2;
+    case 2:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+QString ScaleText(double value) { return PlainNumberText(static_cast<float>(value)); }
+
+std::array<int, 3> SectionSlotsAfterChange(int newestSection) {
+  std::array<int, 3> slotOf{};
+  slotOf[newestSection % 3] = 2;
+  slotOf[(newestSection + 1) % 3] = 0;
+  slotOf[(newestSection + 2) % 3] = 1;
+  return slotOf;
+}
+
+int SlotLeftPixels(int slot, int frameWidth) {
+  return static_cast<int>(std::lround(kSlotFractions[slot % 3] * frameWidth));
+}
+
+int SectionWidthPixels(int frameWidth) {
+  return static_cast<int>(std::lround(kSectionFraction * frameWidth));
+}
+
+std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstLine) {
+  if (firstLine.isEmpty()) return std::nullopt;
+  // Only a whole line counts, as in the list: a line whose tail happens to
+  // spell the first line (the same time, a longer reading) must not be taken.
+  for (qsizetype at = log.indexOf(firstLine); at >= 0; at = log.indexOf(firstLine, at + 1)) {
+    const qsizetype end = at + firstLine.size();
+    const bool startsLine = at == 0 || IsLineBreak(log.at(at - 1));
+    const bool endsLine = end == log.size() || IsLineBreak(log.at(end));
+    if (startsLine && endsLine) return at;
+  }
+  return std::nullopt;
+}
+
+qsizetype ListRowsToRemove(const QStringList& rows, const QString& firstLine) {
+  if (firstLine.isEmpty()) return 0;
+  const qsizetype row = rows.indexOf(firstLine);
+  return row < 0 ? 0 : row;
+}
+
+double ElapsedTenths(float seconds) {
+  // Tenfold in single precision, as the seconds themselves are held.
+  const float tenfold = 10.0f * seconds;
+  // Dividing the whole number of tenths by 10 gives the double nearest the
+  // tenth (0.3, not 0.30000000000000004), so sums of times stay tidy.
+  return std::floor(static_cast<double>(tenfold) + 0.5) / 10.0;
+}
+
+QString ElapsedTimeText(double elapsedTime) {
+  return FormatByPicture(elapsedTime, QStringLiteral("#########.0"));
+}
+
+QString ReadingLineText(const QString& timeText, const QString& reading) {
+  return timeText + QStringLiteral("   ") + reading;
+}
+
+SectionTimeAnswer ParseSectionTimeAnswer(const QString& answer) {
+  SectionTimeAnswer result;
+  if (answer.isEmpty()) return result;
+  result.given = true;
+  const double value = NumericValue(answer);
+  if (!(value >= kMinSectionSeconds && value <= kMaxSectionSeconds)) return result;
+  result.seconds = static_cast<qint16>(RoundHalfEven(value));
+  return result;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The strip chart's arithmetic, apart from any widget: where a reading lies in
+// a section, where the grid lines stand, where the sections sit after the
+// chart has scrolled, which lines survive when the oldest section is reused,
+// and how the recording loop stamps a reading with its elapsed time.
+//
+// A section's user coordinates: x runs from 0 at its left edge to the section
+// time at its right edge; y is the normalised reading, 0 at the scale's
+// minimum and 1 at its maximum, with 0.05 to spare above and below.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// The edges of a section in y: the top edge is 1.05, and the height runs
+// downwards over 1.1, so 0 and 1 lie 0.05 inside the edges.
+constexpr double kSectionTopY = 1.05;
+constexpr double kSectionHeightY = -1.1;
+// Shortest and longest section the user may choose, in seconds.
+constexpr int kMinSectionSeconds = 5;
+constexpr int kMaxSectionSeconds = 1500;
+
+// A reading as a height between the grid lines: at or below the scale's
+// minimum 0, above its maximum 1, in between (reading - min) * factor.
+float NormaliseReading(double reading, double scaleMin, double scaleMax, double scaleFactor);
+
+// The section time a chart is laid out with: a stored value outside 1..1500
+// (a damaged or missing setting) becomes 15.
+qint16 SectionSecondsForLayout(qint16 stripChartSeconds);
+
+// x of each vertical grid line: 0.1, then 4.9 further each time, summed in
+// single precision, while the sum stays within half a second of the right
+// edge. 15-second sections get 0.1, 5.0 and 9.9.
+QList<float> GridLinePositions(qint16 stripChartSeconds);
+
+// Pen width of the trace in pixels: thin 1, thick 2, thickest 4; anything else 1.
+int TracePenWidth(qint16 lineThickness);
+
+// The text of a scale end beside the leftmost section: the single-precision
+// value's plain text ("20", "4.5", ".6").
+QString ScaleText(double value);
+
+// The slot (0 left, 1 middle, 2 right) of each section once the chart has
+// scrolled and `newestSection` is being drawn: the newest on the right, the
+// oldest still shown on the left.
+std::array<int, 3> SectionSlotsAfterChange(int newestSection);
+// Left edge in pixels of a slot in a frame `frameWidth` pixels wide (0, a
+// third and two thirds, as 0.333 and 0.666 of the width), and a section's width.
+int SlotLeftPixels(int slot, int frameWidth);
+int SectionWidthPixels(int frameWidth);
+
+// Where the recording log is cut when the oldest section is reused: the offset
+// of the first whole line equal to `firstLine`, everything before it going.
+// Nothing is cut (nullopt) when no line is equal to it or it is empty.
+std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstLine);
+// How many rows at the top of the reading list go: those before the first row
+// equal to `firstLine`. 0 when no row is equal to it or it is empty.
+qsizetype ListRowsToRemove(const QStringList& rows, const QString& firstLine);
+
+// Elapsed seconds (single precision) rounded to tenths, a half going up:
+// 0.1 x the whole part of (10 x seconds + 0.5). Negative times round down too.
+double ElapsedTenths(float seconds);
+// The time readout and the time at the head of a reading line: one decimal,
+// no leading zero below one second (".5").
+QString ElapsedTimeText(double elapsedTime);
+// A reading line: the time text, three blanks, the reading (empty when none came).
+QString ReadingLineText(const QString& timeText, const QString& reading);
+
+// The answer to the section time question. Empty when the user gave none
+// (Cancel or an empty field); otherwise the accepted seconds, or nothing when
+// the answer lies outside 5..1500 (an answer that is no number counts as 0).
+struct SectionTimeAnswer {
+  bool given = false;
+  std::optional<qint16> seconds;
+};
+SectionTimeAnswer ParseSectionTimeAnswer(const QString& answer);

@@ -1,0 +1,138 @@
+#include "files/comments_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWindow>
+
+#include "app/paths.h"
+
+namespace {
+
+const QColor kLightGray(192, 192, 192);
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+               TwipsToPixels(height));
+}
+
+// "MS Sans Serif" becomes the platform's sans-serif at the same size.
+QFont SansFont(double points, bool bold) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+// The editor shows CR LF and lone CR alike as line breaks.
+QString EditorLines(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+}  // namespace
+
+CommentsDialog::CommentsDialog(const QString& comments, QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      original_(comments) {
+  setObjectName(QStringLiteral("frmComments"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Comments"));
+  setFont(SansFont(8.25, true));
+  QPalette gray = palette();
+  gray.setColor(QPalette::Window, kLightGray);
+  setPalette(gray);
+  setAutoFillBackground(true);
+  // The client area as designed; the place is where the window was designed to appear.
+  setFixedSize(TwipsToPixels(6420), TwipsToPixels(2775));
+  move(TwipsToPixels(2085), TwipsToPixels(2865));
+
+  Text1 = new QPlainTextEdit(this);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setGeometry(Twips(90, 90, 6225, 1905));
+  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab moves on to the buttons rather than being typed into the comments.
+  Text1->setTabChangesFocus(true);
+  Text1->setPlainText(comments);
+
+  const QColor windowBackground = QApplication::palette().color(QPalette::Base);
+  const char* names[2] = {"Command1_0", "Command1_1"};
+  const QString captions[2] = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+  const QRect places[2] = {Twips(3600, 2160, 1275, 375), Twips(5040, 2160, 1275, 375)};
+  for (int i = 0; i < 2; ++i) {
+    Command1[i] = new QPushButton(captions[i], this);
+    Command1[i]->setObjectName(QString::fromLatin1(names[i]));
+    Command1[i]->setGeometry(places[i]);
+    QPalette button = Command1[i]->palette();
+    button.setColor(QPalette::Button, windowBackground);
+    Command1[i]->setPalette(button);
+    connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+  }
+
+  Label1 = new QLabel(QStringLiteral("Tip:  Enter comments to describe the specs in this file.  "
+                                     "These will be printed with reports and saved when you save "
+                                     "this file."),
+                      this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(Twips(90, 2070, 3345, 735));
+  Label1->setFont(SansFont(8.25, false));
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label1->setAutoFillBackground(true);
+  QPalette labelColors = Label1->palette();
+  labelColors.setColor(QPalette::Window, kLightGray);
+  Label1->setPalette(labelColors);
+
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &CommentsDialog::FocusWindowChanged);
+}
+
+QString CommentsDialog::EditedText() const {
+  const QString shown = Text1->toPlainText();
+  // Untouched comments keep their own line breaks, whatever they were.
+  if (shown == EditorLines(original_)) return original_;
+  QString text = shown;
+  text.replace(u'\n', QStringLiteral("\r\n"));
+  return text;
+}
+
+void CommentsDialog::Command1_Click(int Index) {
+  if (closing_) return;
+  if (Index == 0) emit CommentsAccepted(EditedText());
+  close();
+}
+
+void CommentsDialog::FocusWindowChanged(QWindow* now) {
+  if (closing_ || now == nullptr) return;  // another program took the focus: not ours to judge
+  if (now == windowHandle()) {
+    wasActive_ = true;
+    return;
+  }
+  // The editor's own context menu is part of this window.
+  if (now->type() == Qt::Popup || now->type() == Qt::ToolTip) return;
+  // Another window of the program became the active one: close without taking the text.
+  if (wasActive_) close();
+}
+
+void CommentsDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    Command1_Click(1);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CommentsDialog::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  closing_ = true;
+  event->accept();
+  emit Closed();
+}

@@ -1,0 +1,297 @@
+// Opening the logger's port for a recording (StartComm), and the command that
+// tries ports 1 to 16 and lets the user choose one.
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "tests/acquisition/line_fixture.h"
+
+namespace {
+const QString kNotice = QStringLiteral(
+    "Click OK and the program will check to see what com ports seem to be available.  This may "
+    "take 20-60 seconds.");
+const QString kRetry =
+    QStringLiteral("You must enter a number between 1 and 16.  Try again or click cancel.");
+const QString kTitle = QStringLiteral("Select Com Port Number");
+
+QString ScanPrompt(const QString& list) {
+  return QStringLiteral(
+             "Select Com Port Number, a number from 1-16.\r\rAvailable Com Ports on this computer "
+             "appear to be:\r\r   ") +
+         list;
+}
+
+speed_t SpeedOf(const QString& device) {
+  const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return B0;
+  termios settings{};
+  const bool ok = ::tcgetattr(fd, &settings) == 0;
+  ::close(fd);
+  return ok ? ::cfgetispeed(&settings) : B0;
+}
+
+// Links every port number not in `keep` to a device that is not there, so the
+// devices of this machine cannot answer for them.
+bool LinkOthersToNothing(LineFixture& f, const QList<int>& keep) {
+  QDir().mkpath(f.Path(QStringLiteral("ports")));
+  for (int n = 1; n <= 16; ++n) {
+    if (keep.contains(n)) continue;
+    if (!QFile::link(QStringLiteral("/nonexistent/tty%1").arg(n), f.PortLink(n))) return false;
+  }
+  return true;
+}
+
+LoggerSimulator::Options QuietLogger(int model = kLoggerRQG7) {
+  LoggerSimulator::Options options;
+  options.model = model;
+  options.mode = LoggerSimulator::Mode::Silence;
+  return options;
+}
+}  // namespace
+
+class TstPortChoice : public QObject {
+  Q_OBJECT
+ private slots:
+  void startCommUsesPortOneForNumbersOutOfRange_data();
+  void startCommUsesPortOneForNumbersOutOfRange();
+  void startCommSpeedFollowsTheModel_data();
+  void startCommSpeedFollowsTheModel();
+  void startCommTellsWhyThePortWillNotOpen();
+  void scanListsThePortsThatOpen_data();
+  void scanListsThePortsThatOpen();
+  void scanWithNoPortsSaysSo();
+  void answers_data();
+  void answers();
+  void scanDuringRecordingStopsItFirst();
+};
+
+void TstPortChoice::startCommUsesPortOneForNumbersOutOfRange_data() {
+  QTest::addColumn<int>("stored");
+  QTest::addColumn<int>("used");
+  QTest::newRow("0 of a missing setting") << 0 << 1;
+  QTest::newRow("17") << 17 << 1;
+  QTest::newRow("-3") << -3 << 1;
+  QTest::newRow("1 stays") << 1 << 1;
+  QTest::newRow("16 stays") << 16 << 16;
+}
+
+void TstPortChoice::startCommUsesPortOneForNumbersOutOfRange() {
+  QFETCH(int, stored);
+  QFETCH(int, used);
+  LineFixture f;
+  QVERIFY2(f.Plug(f.sim, QuietLogger(), used), qPrintable(f.sim.ErrorText()));
+  MainWindow& w = f.Start(kLoggerRQG7, 100);
+  w.state().comPorts[0] = qint16(stored);
+  w.state().stopFlag = 0;
+
+  QVERIFY(w.StartComm());
+  QCOMPARE(w.state().comPorts[0], qint16(used));
+  QVERIFY(f.port.IsOpen());
+  QCOMPARE(f.port.DeviceName(), f.PortLink(used));
+  QCOMPARE(w.state().stopFlag, qint16(0));
+  QCOMPARE(f.prompts.Log().size(), 0);
+}
+
+void TstPortChoice::startCommSpeedFollowsTheModel_data() {
+  QTest::addColumn<int>("model");
+  QTest::addColumn<uint>("speed");
+  QTest::newRow("RQ-M9 at 19200") << int(kLoggerRQM9) << uint(B19200);
+  QTest::newRow("RQ-G7 at 9600") << int(kLoggerRQG7) << uint(B9600);
+}
+
+void TstPortChoice::startCommSpeedFollowsTheModel() {
+  QFETCH(int, model);
+  QFETCH(uint, speed);
+  LineFixture f;
+  LoggerSimulator::Options options = QuietLogger(model);
+  options.baud = 4800;  // neither model's speed, so StartComm has to set it
+  QVERIFY2(f.Plug(f.sim, options, 4), qPrintable(f.sim.ErrorText()));
+  MainWindow& w = f.Start(qint16(model), 100);
+  w.state().comPorts[0] = 4;
+  QVERIFY(w.StartComm());
+  QCOMPARE(uint(SpeedOf(f.sim.SlavePath())), speed);
+}
+
+void TstPortChoice::startCommTellsWhyThePortWillNotOpen() {
+  LineFixture f;
+  QVERIFY(QDir().mkpath(f.Path(QStringLiteral("ports"))));
+  QVERIFY(QFile::link(QStringLiteral("/nonexistent/ttyUSB7"), f.PortLink(3)));
+  MainWindow& w = f.Start(kLoggerRQM9, 100);
+  w.state().comPorts[0] = 3;
+  w.state().stopFlag = 0;  // as Start leaves it just before opening the port
+  f.prompts.Answer(PromptAnswer::Ok);
+
+  QVERIFY(!w.StartComm());
+
+  QVERIFY(!f.port.IsOpen());
+  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.state().comPorts[0], qint16(3));
+  QCOMPARE(f.prompts.Log().size(), 1);
+  const ScriptedPrompts::Record& box = f.prompts.Log().constFirst();
+  QCOMPARE(box.text,
+           QStringLiteral("Com Port 3 (%1) could not be opened: No such file or directory\r\r"
+                          "Check that the logger is connected and that no other program uses the "
+                          "port, or choose another port under Options, 'Com Port(s)'.  To use "
+                          "serial ports on Linux your user must be in the 'dialout' group (sudo "
+                          "adduser $USER dialout, then log out and in again).")
+               .arg(f.PortLink(3)));
+  QCOMPARE(box.title, kDefaultTitle);
+  QCOMPARE(box.buttons, PromptButtons::Ok);
+  QCOMPARE(box.icon, PromptIcon::Warning);
+}
+
+void TstPortChoice::scanListsThePortsThatOpen_data() {
+  QTest::addColumn<bool>("othersFallBack");
+  QTest::newRow("1 and 3 linked, others linked to missing devices") << false;
+  QTest::newRow("1 and 3 linked, others fall back to this machine's devices") << true;
+}
+
+void TstPortChoice::scanListsThePortsThatOpen() {
+  QFETCH(bool, othersFallBack);
+  LineFixture f;
+  if (!othersFallBack) QVERIFY(LinkOthersToNothing(f, {1, 3}));
+  LoggerSimulator second;
+  QVERIFY2(f.Plug(f.sim, QuietLogger(), 1), qPrintable(f.sim.ErrorText()));
+  QVERIFY2(f.Plug(second, QuietLogger(), 3), qPrintable(second.ErrorText()));
+  MainWindow& w = f.Start(kLoggerRQG7, 100);
+  w.state().comPorts[0] = 3;
+
+  // Numbers without a link fall back to this machine's own devices; one that
+  // opens here (an on-board /dev/ttyS0, say) is rightly listed as well.
+  QString expected = QStringLiteral(" 1, 3");
+  QtSerialPort probe(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
+  for (int n = 1; n <= 16 && othersFallBack; ++n) {
+    if (n == 1 || n == 3) continue;
+    if (probe.Open(n, QStringLiteral("9600,N,8,1"))) {
+      qInfo("port %d (%s) opens on this machine", n, qPrintable(probe.DeviceName()));
+      expected = QStringLiteral("%1, %2").arg(expected).arg(n);
+    }
+    probe.Close();
+  }
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Type(QStringLiteral("1"));
+  f.prompts.Answer(PromptAnswer::Ok);
+
+  w.mnuComPort1_Click();
+
+  const QList<ScriptedPrompts::Record>& log = f.prompts.Log();
+  QCOMPARE(log.size(), 3);
+  QCOMPARE(log[0].text, kNotice);
+  QCOMPARE(log[0].title, kDefaultTitle);
+  QCOMPARE(log[0].buttons, PromptButtons::Ok);
+  QCOMPARE(log[1].kind, ScriptedPrompts::Kind::InputBox);
+  QCOMPARE(log[1].text, ScanPrompt(expected));
+  QCOMPARE(log[1].title, kTitle);
+  QCOMPARE(log[1].defaultText, QStringLiteral("3"));
+  QCOMPARE(log[2].text, QStringLiteral("Com Port now set to  1 ."));
+  QCOMPARE(w.state().comPorts[0], qint16(1));
+  // Every number was tried under the busy pointer, and the pointer is back.
+  QCOMPARE(f.port.openCursors, QList<Qt::CursorShape>(16, Qt::WaitCursor));
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+  // The choice takes effect at the next Start; no tried port stays open.
+  QVERIFY(!f.port.IsOpen());
+}
+
+void TstPortChoice::scanWithNoPortsSaysSo() {
+  LineFixture f;
+  QVERIFY(LinkOthersToNothing(f, {}));
+  MainWindow& w = f.Start(kLoggerRQG7, 100);
+  w.state().comPorts[0] = 5;
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Type(QString());
+
+  w.mnuComPort1_Click();
+
+  QCOMPARE(f.prompts.Log().size(), 2);
+  QCOMPARE(f.prompts.Log()[1].text, ScanPrompt(QStringLiteral("No Com Ports appear to be available")));
+  QCOMPARE(w.state().comPorts[0], qint16(5));
+}
+
+void TstPortChoice::answers_data() {
+  QTest::addColumn<int>("stored");
+  QTest::addColumn<QStringList>("typed");  // "" is Cancel
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<int>("result");
+  QTest::addColumn<QString>("defaultText");
+  const QStringList none;
+  QTest::newRow("2.5 halves to even 2") << 7 << QStringList{"2.5"}
+                                        << QStringList{"Com Port now set to  2 ."} << 2 << "7";
+  QTest::newRow("3.5 halves to even 4") << 7 << QStringList{"3.5"}
+                                        << QStringList{"Com Port now set to  4 ."} << 4 << "7";
+  QTest::newRow("12 with blanks around it") << 7 << QStringList{"  12  "}
+                                            << QStringList{"Com Port now set to  12 ."} << 12
+                                            << "7";
+  QTest::newRow("16.4 is above 16, refused") << 7 << QStringList{"16.4", ""}
+                                             << QStringList{kRetry} << 7 << "7";
+  QTest::newRow("0.6 is below 1, refused") << 7 << QStringList{"0.6", ""} << QStringList{kRetry}
+                                           << 7 << "7";
+  QTest::newRow("1.4 rounds to 1") << 7 << QStringList{"1.4"}
+                                   << QStringList{"Com Port now set to  1 ."} << 1 << "7";
+  QTest::newRow("0 refused, then 5") << 7 << QStringList{"0", "5"}
+                                     << QStringList{kRetry, "Com Port now set to  5 ."} << 5
+                                     << "7";
+  QTest::newRow("17, -2 and text refused, then Cancel")
+      << 7 << QStringList{"17", "-2", "port three", ""} << QStringList{kRetry, kRetry, kRetry} << 7
+      << "7";
+  QTest::newRow("only blanks refused") << 7 << QStringList{"   ", ""} << QStringList{kRetry} << 7
+                                       << "7";
+  QTest::newRow("Cancel changes nothing") << 9 << QStringList{""} << none << 9 << "9";
+  QTest::newRow("stored 0 is offered as 1") << 0 << QStringList{""} << none << 1 << "1";
+}
+
+void TstPortChoice::answers() {
+  QFETCH(int, stored);
+  QFETCH(QStringList, typed);
+  QFETCH(QStringList, messages);
+  QFETCH(int, result);
+  QFETCH(QString, defaultText);
+  LineFixture f;
+  QVERIFY(LinkOthersToNothing(f, {}));
+  MainWindow& w = f.Start(kLoggerRQG7, 100);
+  w.state().comPorts[0] = qint16(stored);
+  f.prompts.Answer(PromptAnswer::Ok);
+  QStringList expected{kNotice};
+  int message = 0;
+  for (const QString& answer : typed) {
+    f.prompts.Type(answer);
+    expected << ScanPrompt(QStringLiteral("No Com Ports appear to be available"));
+    if (message < messages.size() && !answer.isEmpty()) {
+      f.prompts.Answer(PromptAnswer::Ok);
+      expected << messages[message++];
+    }
+  }
+  QCOMPARE(message, messages.size());
+
+  w.mnuComPort1_Click();
+
+  QCOMPARE(f.prompts.Texts(), expected);
+  for (const ScriptedPrompts::Record& record : f.prompts.Log()) {
+    if (record.kind != ScriptedPrompts::Kind::InputBox) continue;
+    QCOMPARE(record.title, kTitle);
+    QCOMPARE(record.defaultText, defaultText);
+  }
+  QCOMPARE(f.prompts.Pending(), 0);
+  QCOMPARE(w.state().comPorts[0], qint16(result));
+}
+
+void TstPortChoice::scanDuringRecordingStopsItFirst() {
+  LineFixture f;
+  QVERIFY(LinkOthersToNothing(f, {}));
+  MainWindow& w = f.Start(kLoggerRQG7, 100);
+  w.state().stopFlag = 0;  // a recording runs
+  w.state().recordToFile = 0;
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Type(QString());
+
+  w.mnuComPort1_Click();
+
+  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(f.prompts.Log().size(), 2);
+}
+
+QTEST_MAIN(TstPortChoice)
+#include "tst_port_choice.moc"

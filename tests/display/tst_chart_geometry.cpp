@@ -1,0 +1,293 @@
+// The strip chart's arithmetic, without a window.
+#include <QTest>
+
+#include "display/chart_geometry.h"
+
+using FloatList = QList<float>;
+using Slots = std::array<int, 3>;
+Q_DECLARE_METATYPE(Slots)
+
+class TstChartGeometry : public QObject {
+  Q_OBJECT
+ private slots:
+  void normaliseReading_data();
+  void normaliseReading();
+  void sectionSecondsForLayout_data();
+  void sectionSecondsForLayout();
+  void gridLinePositions_data();
+  void gridLinePositions();
+  void tracePenWidth_data();
+  void tracePenWidth();
+  void scaleText_data();
+  void scaleText();
+  void sectionSlotsAfterChange_data();
+  void sectionSlotsAfterChange();
+  void slotPixels();
+  void logTrimOffset_data();
+  void logTrimOffset();
+  void listRowsToRemove_data();
+  void listRowsToRemove();
+  void elapsedTenths_data();
+  void elapsedTenths();
+  void readingLine_data();
+  void readingLine();
+  void sectionTimeAnswer_data();
+  void sectionTimeAnswer();
+};
+
+void TstChartGeometry::normaliseReading_data() {
+  QTest::addColumn<double>("reading");
+  QTest::addColumn<double>("scaleMin");
+  QTest::addColumn<double>("scaleMax");
+  QTest::addColumn<float>("expected");
+  QTest::newRow("middle of 11..17") << 14.0 << 11.0 << 17.0 << 0.5f;
+  QTest::newRow("exactly the minimum lies on the lower line") << 11.0 << 11.0 << 17.0 << 0.0f;
+  QTest::newRow("below the minimum is held to the lower line") << 3.0 << 11.0 << 17.0 << 0.0f;
+  QTest::newRow("exactly the maximum lies on the upper line") << 17.0 << 11.0 << 17.0 << 1.0f;
+  QTest::newRow("above the maximum is held to the upper line") << 25.0 << 11.0 << 17.0 << 1.0f;
+  QTest::newRow("no reading (0) with an 8..20 scale") << 0.0 << 8.0 << 20.0 << 0.0f;
+  QTest::newRow("lambda 0.9 on 0.6..1.2") << 0.9 << 0.6 << 1.2 << 0.5f;
+  QTest::newRow("an endless reading is held to the top")
+      << std::numeric_limits<double>::infinity() << 11.0 << 17.0 << 1.0f;
+}
+
+void TstChartGeometry::normaliseReading() {
+  QFETCH(double, reading);
+  QFETCH(double, scaleMin);
+  QFETCH(double, scaleMax);
+  QFETCH(float, expected);
+  QCOMPARE(NormaliseReading(reading, scaleMin, scaleMax, 1.0 / (scaleMax - scaleMin)), expected);
+}
+
+void TstChartGeometry::sectionSecondsForLayout_data() {
+  QTest::addColumn<qint16>("stored");
+  QTest::addColumn<qint16>("expected");
+  QTest::newRow("0 from a missing setting becomes 15") << qint16(0) << qint16(15);
+  QTest::newRow("2000 becomes 15") << qint16(2000) << qint16(15);
+  QTest::newRow("negative becomes 15") << qint16(-4) << qint16(15);
+  QTest::newRow("3 stays 3 (below the menu's 5)") << qint16(3) << qint16(3);
+  QTest::newRow("1 stays") << qint16(1) << qint16(1);
+  QTest::newRow("1500 stays") << qint16(1500) << qint16(1500);
+  QTest::newRow("1501 becomes 15") << qint16(1501) << qint16(15);
+}
+
+void TstChartGeometry::sectionSecondsForLayout() {
+  QFETCH(qint16, stored);
+  QFETCH(qint16, expected);
+  QCOMPARE(SectionSecondsForLayout(stored), expected);
+}
+
+void TstChartGeometry::gridLinePositions_data() {
+  QTest::addColumn<qint16>("seconds");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<FloatList>("first");  // the leading positions
+  QTest::addColumn<float>("last");
+  const float s1 = 0.1f;
+  const float s2 = s1 + 4.9f;
+  const float s3 = s2 + 4.9f;
+  QTest::newRow("5 s: only 0.1") << qint16(5) << 1 << FloatList{s1} << s1;
+  QTest::newRow("10 s: 9.9 is beyond 9.5") << qint16(10) << 2 << FloatList{s1, s2} << s2;
+  QTest::newRow("15 s: 0.1, 5.0 and 9.9") << qint16(15) << 3 << FloatList{s1, s2, s3} << s3;
+  // 0.1 + 6 x 4.9 comes to 29.4999981 in single precision: still drawn.
+  QTest::newRow("30 s: the sum near 29.5 is drawn")
+      << qint16(30) << 7 << FloatList{s1, s2, s3} << 29.4999981f;
+  // The single-precision sum reaches 1499.50439, past 1499.5, where the exact
+  // sum 1499.5 would still be drawn.
+  QTest::newRow("1500 s: the single-precision sum stops one line early")
+      << qint16(1500) << 306 << FloatList{s1, s2, s3} << 1494.60437f;
+}
+
+void TstChartGeometry::gridLinePositions() {
+  QFETCH(qint16, seconds);
+  QFETCH(int, count);
+  QFETCH(FloatList, first);
+  QFETCH(float, last);
+  const QList<float> positions = GridLinePositions(seconds);
+  QCOMPARE(positions.size(), count);
+  QCOMPARE(positions.mid(0, first.size()), first);
+  QCOMPARE(positions.last(), last);
+  QVERIFY(static_cast<double>(positions.last()) <= seconds - 0.5);
+  QVERIFY(static_cast<double>(positions.last() + 4.9f) > seconds - 0.5);
+}
+
+void TstChartGeometry::tracePenWidth_data() {
+  QTest::addColumn<qint16>("thickness");
+  QTest::addColumn<int>("pixels");
+  QTest::newRow("thin") << qint16(0) << 1;
+  QTest::newRow("thick") << qint16(1) << 2;
+  QTest::newRow("thickest") << qint16(2) << 4;
+  QTest::newRow("damaged setting 3 draws thin") << qint16(3) << 1;
+  QTest::newRow("damaged setting -1 draws thin") << qint16(-1) << 1;
+}
+
+void TstChartGeometry::tracePenWidth() {
+  QFETCH(qint16, thickness);
+  QFETCH(int, pixels);
+  QCOMPARE(TracePenWidth(thickness), pixels);
+}
+
+void TstChartGeometry::scaleText_data() {
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("whole number") << 20.0 << "20";
+  QTest::newRow("one decimal") << 4.5 << "4.5";
+  // The scale arrives through a single-precision working value.
+  QTest::newRow("0.6 from single precision, no leading zero") << static_cast<double>(0.6f) << ".6";
+  QTest::newRow("0.3 from single precision") << static_cast<double>(0.3f) << ".3";
+  QTest::newRow("1.2 from single precision") << static_cast<double>(1.2f) << "1.2";
+}
+
+void TstChartGeometry::scaleText() {
+  QFETCH(double, value);
+  QFETCH(QString, text);
+  QCOMPARE(ScaleText(value), text);
+}
+
+void TstChartGeometry::sectionSlotsAfterChange_data() {
+  QTest::addColumn<int>("newest");
+  QTest::addColumn<Slots>("expected");  // slot of section 0, 1, 2
+  QTest::newRow("first wrap: 0 newest on the right, 1 left, 2 middle") << 0 << Slots{2, 0, 1};
+  QTest::newRow("then 1 newest: 2 left, 0 middle") << 1 << Slots{1, 2, 0};
+  QTest::newRow("then 2 newest: back to the first order") << 2 << Slots{0, 1, 2};
+}
+
+void TstChartGeometry::sectionSlotsAfterChange() {
+  QFETCH(int, newest);
+  QFETCH(Slots, expected);
+  QCOMPARE(SectionSlotsAfterChange(newest), expected);
+}
+
+void TstChartGeometry::slotPixels() {
+  // The chart frame is 681 pixels wide (10215 twips).
+  QCOMPARE(SlotLeftPixels(0, 681), 0);
+  QCOMPARE(SlotLeftPixels(1, 681), 227);  // 226.77
+  QCOMPARE(SlotLeftPixels(2, 681), 454);  // 453.55
+  QCOMPARE(SectionWidthPixels(681), 227);
+}
+
+void TstChartGeometry::logTrimOffset_data() {
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("firstLine");
+  QTest::addColumn<int>("offset");  // -1: the log stays as it is
+  const QString crlf = QStringLiteral(".1   14.70\r\n.2   14.71\r\n.3   14.72\r\n");
+  QTest::newRow("CR LF log cut at the first line of the oldest section")
+      << crlf << ".2   14.71" << 12;
+  QTest::newRow("lone CR log (RQ-M9)") << ".1   14.70\r.2   14.71\r.3   14.72\r"
+                                       << ".3   14.72" << 22;
+  QTest::newRow("the line is the first one: nothing goes") << crlf << ".1   14.70" << 0;
+  QTest::newRow("a line that is not there leaves the log") << crlf << "9.9   10.00" << -1;
+  QTest::newRow("an empty first line leaves the log") << crlf << "" << -1;
+  // "5.0   14.7" spelled at the end of "15.0   14.7" and at the start of
+  // "5.0   14.75" is no whole line; the real one comes later.
+  QTest::newRow("only a whole line counts") << "15.0   14.7\r\n5.0   14.75\r\n5.0   14.7\r\n"
+                                            << "5.0   14.7" << 26;
+  QTest::newRow("a last line without its break") << ".1   1\r\n.2   2"
+                                                 << ".2   2" << 8;
+}
+
+void TstChartGeometry::logTrimOffset() {
+  QFETCH(QString, log);
+  QFETCH(QString, firstLine);
+  QFETCH(int, offset);
+  const std::optional<qsizetype> at = LogTrimOffset(log, firstLine);
+  QCOMPARE(at.has_value(), offset >= 0);
+  if (at) {
+    QCOMPARE(*at, qsizetype(offset));
+    QVERIFY(log.mid(*at).startsWith(firstLine));
+  }
+}
+
+void TstChartGeometry::listRowsToRemove_data() {
+  QTest::addColumn<QStringList>("rows");
+  QTest::addColumn<QString>("firstLine");
+  QTest::addColumn<int>("removed");
+  const QStringList rows{".1   14.70", ".2   14.71", ".3   14.72", ".2   14.71"};
+  QTest::newRow("rows before the first equal row go") << rows << ".3   14.72" << 2;
+  QTest::newRow("the first of two equal rows counts") << rows << ".2   14.71" << 1;
+  QTest::newRow("first row: none go") << rows << ".1   14.70" << 0;
+  QTest::newRow("no equal row: none go") << rows << ".4   14.73" << 0;
+  QTest::newRow("a longer row is not equal") << rows << ".1   14.7" << 0;
+  QTest::newRow("empty first line: none go") << rows << "" << 0;
+}
+
+void TstChartGeometry::listRowsToRemove() {
+  QFETCH(QStringList, rows);
+  QFETCH(QString, firstLine);
+  QFETCH(int, removed);
+  QCOMPARE(ListRowsToRemove(rows, firstLine), qsizetype(removed));
+}
+
+void TstChartGeometry::elapsedTenths_data() {
+  QTest::addColumn<float>("seconds");
+  QTest::addColumn<double>("tenths");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("zero") << 0.0f << 0.0 << ".0";
+  QTest::newRow("a half tenth goes up") << 0.05f << 0.1 << ".1";
+  QTest::newRow("just below a half tenth goes down") << 0.049f << 0.0 << ".0";
+  QTest::newRow("0.25 goes up to 0.3") << 0.25f << 0.3 << ".3";
+  QTest::newRow("half a second") << 0.5f << 0.5 << ".5";
+  QTest::newRow("one second") << 0.96f << 1.0 << "1.0";
+  QTest::newRow("long recording") << 3599.94f << 3599.9 << "3599.9";
+  QTest::newRow("negative half tenth goes up to 0") << -0.05f << 0.0 << ".0";
+  QTest::newRow("negative rounds down past a half") << -0.06f << -0.1 << "-.1";
+}
+
+void TstChartGeometry::elapsedTenths() {
+  QFETCH(float, seconds);
+  QFETCH(double, tenths);
+  QFETCH(QString, text);
+  const double rounded = ElapsedTenths(seconds);
+  QCOMPARE(rounded, tenths);
+  QCOMPARE(ElapsedTimeText(rounded), text);
+}
+
+void TstChartGeometry::readingLine_data() {
+  QTest::addColumn<double>("elapsed");
+  QTest::addColumn<QString>("reading");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("below one second") << 0.5 << "14.70"
+                                    << ".5   14.70";
+  QTest::newRow("after a minute") << 61.2 << "12.85"
+                                  << "61.2   12.85";
+  QTest::newRow("error reading") << 2.0 << ".000 T Error"
+                                 << "2.0   .000 T Error";
+  QTest::newRow("no reading came") << 3.1 << ""
+                                   << "3.1   ";
+}
+
+void TstChartGeometry::readingLine() {
+  QFETCH(double, elapsed);
+  QFETCH(QString, reading);
+  QFETCH(QString, line);
+  QCOMPARE(ReadingLineText(ElapsedTimeText(elapsed), reading), line);
+}
+
+void TstChartGeometry::sectionTimeAnswer_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<bool>("given");
+  QTest::addColumn<int>("seconds");  // -1: refused
+  QTest::newRow("cancel or empty field") << "" << false << -1;
+  QTest::newRow("4.9 is refused") << "4.9" << true << -1;
+  QTest::newRow("5 is taken") << "5" << true << 5;
+  QTest::newRow("1500 is taken") << "1500" << true << 1500;
+  QTest::newRow("1500.5 is refused") << "1500.5" << true << -1;
+  QTest::newRow("7.5 stores 8") << "7.5" << true << 8;
+  QTest::newRow("8.5 stores 8") << "8.5" << true << 8;
+  QTest::newRow("blanks around the number") << "  30 " << true << 30;
+  QTest::newRow("no number is refused like one below 5") << "abc" << true << -1;
+  QTest::newRow("only blanks are refused") << "   " << true << -1;
+  QTest::newRow("a huge number is refused") << "1e400" << true << -1;
+}
+
+void TstChartGeometry::sectionTimeAnswer() {
+  QFETCH(QString, answer);
+  QFETCH(bool, given);
+  QFETCH(int, seconds);
+  const SectionTimeAnswer parsed = ParseSectionTimeAnswer(answer);
+  QCOMPARE(parsed.given, given);
+  QCOMPARE(parsed.seconds.has_value(), seconds >= 0);
+  if (parsed.seconds) QCOMPARE(int(*parsed.seconds), seconds);
+}
+
+QTEST_GUILESS_MAIN(TstChartGeometry)
+#include "tst_chart_geometry.moc"

@@ -1,0 +1,195 @@
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include "app/numeric.h"
+#include "display/picture_box.h"
+#include "files/data_file.h"
+#include "tests/support/window_fixture.h"
+
+// The replot of an opened file and the review cursor, on a real window.
+class TstMainWindowReview : public QObject {
+  Q_OBJECT
+ private slots:
+  void replotKeepsTheLastThreeSections();
+  void clickNearSectionEdgePicksTheNearestReading();
+  void equalTimesPickTheFirstRow();
+  void readoutAndMarker_data();
+  void readoutAndMarker();
+  void clickWithoutReadingsOnlyHidesMarkers();
+};
+
+namespace {
+
+QStringList Rows(const QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+// Opens a data file holding `log` through the File menu, with 15-second sections.
+void OpenLog(WindowFixture& f, MainWindow& w, const QString& log) {
+  DataFileContent content;
+  content.log = log;
+  const QString path = f.Path("AFFiles/replot");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(DataFileBytes(content));
+  file.close();
+  w.state().stripChartSeconds = 15;
+  f.prompts.ChooseFile(path);
+  w.mnuOpen_Click();
+  QCOMPARE(f.prompts.Pending(), 0);
+}
+
+QPoint MarkerPlace(MainWindow& w, int section, double rowTime, double reading) {
+  const AppState& st = w.state();
+  const double x = rowTime - st.sectionStartTimes[section];
+  const double y = (reading - st.scaleMin) * st.scaleFactor;
+  return w.Picture3[section]->ToPixels(x - 0.3, y + 0.05).toPoint();
+}
+
+void ClickSection(MainWindow& w, int section, double x, double y) {
+  const QPoint at = w.Picture3[section]->ToPixels(x, y).toPoint();
+  QTest::mouseClick(w.Picture3[section], Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+void TstMainWindowReview::replotKeepsTheLastThreeSections() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  // Left over from a long live recording; a replot starts from 0.
+  w.state().sectionStartTimes[0] = 900;
+  w.state().sectionStartTimes[1] = 300;
+  w.state().sectionStartTimes[2] = 600;
+  QString log;
+  for (int tenth = 1; tenth <= 600; ++tenth)
+    log += FormatByPicture(tenth / 10.0, "#########.0") + "   " +
+           QString::number(12 + (tenth % 50) / 10.0, 'f', 2) + "\r\n";
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  OpenLog(f, w, log);
+
+  // Four 15-second sections were replayed; the first one left the list and
+  // the log when the chart wrapped. Section 1 begins with the first line drawn
+  // in it (15.1 still crossed section 0's right edge).
+  const QStringList rows = Rows(w.List1);
+  QCOMPARE(rows.first(), QStringLiteral("15.2   12.2"));
+  QCOMPARE(rows.last(), QStringLiteral("60.0   12.0"));
+  QCOMPARE(rows.size(), 449);
+  QCOMPARE(w.Text1->Text(), rows.join("\r\n") + "\r\n");
+  QCOMPARE(w.state().sectionStartTimes[0], 45.0f);
+  QCOMPARE(w.state().sectionStartTimes[1], 15.0f);
+  QCOMPARE(w.state().sectionStartTimes[2], 30.0f);
+  QCOMPARE(w.Label1[0]->text(), QStringLiteral("60.0"));
+  QCOMPARE(w.Label11[0]->text(), QStringLiteral("12.0"));
+  QCOMPARE(w.state().frameDelimiter, QStringLiteral("\r\n"));
+  // The list is laid out to its last row when the replot returns.
+  QVERIFY(w.List1->visualItemRect(w.List1->item(rows.size() - 1)).isValid());
+  QVERIFY(w.centralWidget()->updatesEnabled());
+}
+
+void TstMainWindowReview::clickNearSectionEdgePicksTheNearestReading() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  QString log;
+  for (int second = 1; second <= 14; ++second)
+    log += QStringLiteral("%1.0   %2\r\n").arg(second).arg(13 + second / 10.0, 0, 'f', 1);
+  log += "17.0   15.0\r\n18.0   15.1\r\n";
+  OpenLog(f, w, log);
+  QCOMPARE(w.state().sectionStartTimes[1], 15.0f);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+  // 0.2 s into section 1: 14.0 (section 0) is nearer than 17.0.
+  ClickSection(w, 1, 0.2, 0.5);
+  QCOMPARE(w.List1->currentRow(), 13);
+  QCOMPARE(w.Label1[0]->text(), QStringLiteral("14.0"));
+  QCOMPARE(w.Label11[0]->text(), QStringLiteral("14.4"));
+  QVERIFY(w.Label2[0]->isVisible());
+  QCOMPARE(w.Label2[0]->pos(), MarkerPlace(w, 0, 14.0, 14.4));
+  // Section 1's marker stands at the same reading, left of that section's edge.
+  QVERIFY(w.Label2[1]->isVisible());
+  QCOMPARE(w.Label2[1]->pos(), MarkerPlace(w, 1, 14.0, 14.4));
+  QVERIFY(w.Label2[1]->x() < 0);
+  QVERIFY(!w.Label2[2]->isVisible());
+
+  // Choosing a row of section 1 in the list moves the cursor there.
+  w.List1->setCurrentRow(15);
+  QCOMPARE(w.Label1[0]->text(), QStringLiteral("18.0"));
+  QVERIFY(!w.Label2[0]->isVisible());
+  QVERIFY(w.Label2[1]->isVisible());
+  QCOMPARE(w.Label2[1]->pos(), MarkerPlace(w, 1, 18.0, 15.1));
+}
+
+void TstMainWindowReview::equalTimesPickTheFirstRow() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  OpenLog(f, w, "4.0   14.0\r\n5.0   14.1\r\n5.0   14.9\r\n6.0   15.0\r\n");
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+  ClickSection(w, 0, 5.0, 0.5);
+  QCOMPARE(w.List1->currentRow(), 1);
+  QCOMPARE(w.Label11[0]->text(), QStringLiteral("14.1"));
+
+  // Selecting the second of the two (as keys would) ends on the first.
+  w.List1->setCurrentRow(3);
+  w.List1->setCurrentRow(2);
+  QCOMPARE(w.List1->currentRow(), 1);
+  QCOMPARE(w.Label11[0]->text(), QStringLiteral("14.1"));
+}
+
+void TstMainWindowReview::readoutAndMarker_data() {
+  QTest::addColumn<int>("fuel");
+  QTest::addColumn<QString>("row");
+  QTest::addColumn<QString>("readout");
+  QTest::addColumn<bool>("aboveTop");
+  QTest::newRow("lambda mode shows two decimals") << 5 << "3.0   1.023"
+                                                  << "1.02" << false;
+  QTest::newRow("A/F shows one decimal") << 0 << "3.0   14.73"
+                                         << "14.7" << false;
+  QTest::newRow("error reading shows its number") << 0 << "3.0   14.700 T Error"
+                                                  << "14.7" << false;
+  QTest::newRow("reading above the scale: marker out of sight, readout shown") << 0 << "3.0   40.0"
+                                                                               << "40.0" << true;
+}
+
+void TstMainWindowReview::readoutAndMarker() {
+  QFETCH(int, fuel);
+  QFETCH(QString, row);
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  w.mnuFuel_Click(static_cast<qint16>(fuel));
+  // Rows as a live recording leaves them, on a freshly laid-out chart.
+  w.List1->addItem(QStringLiteral("1.0   1.0"));
+  w.List1->addItem(row);
+  const LineControl needleBefore = w.Line1[0];
+  w.List1->setCurrentRow(1);
+
+  QTEST(w.Label11[0]->text(), "readout");
+  QCOMPARE(w.Label1[0]->text(), QStringLiteral("3.0"));
+  const double reading = NumericValue(row.mid(6));
+  QCOMPARE(w.Label2[0]->pos(), MarkerPlace(w, 0, 3.0, reading));
+  QVERIFY(w.Label2[0]->isVisibleTo(w.Picture3[0]));
+  QFETCH(bool, aboveTop);
+  QCOMPARE(w.Label2[0]->y() + w.Label2[0]->height() < 0, aboveTop);
+  const bool needleMoved = needleBefore.x2 != w.Line1[0].x2 || needleBefore.y2 != w.Line1[0].y2;
+  QVERIFY(needleMoved);
+}
+
+void TstMainWindowReview::clickWithoutReadingsOnlyHidesMarkers() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  w.Label2[2]->show();
+  w.clickX = 3;
+  w.Picture3_Click(2);
+  for (QLabel* marker : w.Label2) QVERIFY(marker->isHidden());
+  QCOMPARE(w.List1->count(), 0);
+  QCOMPARE(w.List1->currentRow(), -1);
+}
+
+QTEST_MAIN(TstMainWindowReview)
+#include "tst_main_window_review.moc"
