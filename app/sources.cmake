@@ -14,5 +14,5 @@ list(APPEND AFLOG_UI_SOURCES
   app/main_window.cpp
   app/main_window_layout.cpp
   app/wrap_button.cpp
-  app/pending_procedures.cpp
+  app/layout_helpers.cpp
 )

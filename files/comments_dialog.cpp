@@ -9,25 +9,12 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include "app/layout_helpers.h"
 #include "app/paths.h"
 
 namespace {
 
 const QColor kLightGray(192, 192, 192);
-
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-               TwipsToPixels(height));
-}
-
-// "MS Sans Serif" becomes the platform's sans-serif at the same size.
-QFont SansFont(double points, bool bold) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
 
 // The editor shows CR LF and lone CR alike as line breaks.
 QString EditorLines(QString text) {
@@ -55,7 +42,7 @@ CommentsDialog::CommentsDialog(const QString& comments, QWidget* owner)
 
   Text1 = new QPlainTextEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setGeometry(Twips(90, 90, 6225, 1905));
+  Text1->setGeometry(TwipsRect(90, 90, 6225, 1905));
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Tab moves on to the buttons rather than being typed into the comments.
   Text1->setTabChangesFocus(true);
@@ -64,7 +51,7 @@ CommentsDialog::CommentsDialog(const QString& comments, QWidget* owner)
   const QColor windowBackground = QApplication::palette().color(QPalette::Base);
   const char* names[2] = {"Command1_0", "Command1_1"};
   const QString captions[2] = {QStringLiteral("OK"), QStringLiteral("Cancel")};
-  const QRect places[2] = {Twips(3600, 2160, 1275, 375), Twips(5040, 2160, 1275, 375)};
+  const QRect places[2] = {TwipsRect(3600, 2160, 1275, 375), TwipsRect(5040, 2160, 1275, 375)};
   for (int i = 0; i < 2; ++i) {
     Command1[i] = new QPushButton(captions[i], this);
     Command1[i]->setObjectName(QString::fromLatin1(names[i]));
@@ -80,7 +67,7 @@ CommentsDialog::CommentsDialog(const QString& comments, QWidget* owner)
                                      "this file."),
                       this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(Twips(90, 2070, 3345, 735));
+  Label1->setGeometry(TwipsRect(90, 2070, 3345, 735));
   Label1->setFont(SansFont(8.25, false));
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

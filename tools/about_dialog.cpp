@@ -8,23 +8,11 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
+#include "app/layout_helpers.h"
 #include "app/paths.h"
 #include "tools/print_window.h"
 
 namespace {
-
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-
-// "MS Sans Serif" is the platform's default sans-serif at the same size.
-QFont SansFont(double points, bool bold) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const QFont& font,
                   Qt::Alignment alignment) {
@@ -75,53 +63,53 @@ void AboutDialog::BuildControls() {
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(Twips(120, 120, 1575, 1455));
+  Image1->setGeometry(TwipsRect(120, 120, 1575, 1455));
   Image1->setFrameShape(QFrame::Box);
   Image1->setScaledContents(true);
   Image1->setPixmap(QPixmap(QStringLiteral(":/maker.png")));
 
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK->setGeometry(Twips(120, 1680, 1575, 294));
+  cmdOK->setGeometry(TwipsRect(120, 1680, 1575, 294));
   cmdOK->setFont(bold);
   cmdOK->setDefault(true);
   Command3D1 = new QPushButton(QStringLiteral("Print"), this);
   Command3D1->setObjectName(QStringLiteral("Command3D1"));
-  Command3D1->setGeometry(Twips(120, 2040, 1575, 294));
+  Command3D1->setGeometry(TwipsRect(120, 2040, 1575, 294));
   Command3D1->setFont(bold);
   Command3D1->setAutoDefault(false);
 
   Panel3D1 = new QFrame(this);
   Panel3D1->setObjectName(QStringLiteral("Panel3D1"));
-  Panel3D1->setGeometry(Twips(1920, 120, 5085, 2175));
+  Panel3D1->setGeometry(TwipsRect(1920, 120, 5085, 2175));
   Panel3D1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel3D1->setLineWidth(2);
   const Qt::Alignment centred = Qt::AlignCenter;
-  Label1[0] = MakeLabel(Panel3D1, "Label1_0", Twips(240, 120, 4575, 270), bold, centred);
+  Label1[0] = MakeLabel(Panel3D1, "Label1_0", TwipsRect(240, 120, 4575, 270), bold, centred);
   Label1[0]->setWordWrap(true);
   Label1[0]->setText(kMakerNameLine);
-  Label3 = MakeLabel(Panel3D1, "Label3", Twips(120, 360, 4620, 210), bold, centred);
+  Label3 = MakeLabel(Panel3D1, "Label3", TwipsRect(120, 360, 4620, 210), bold, centred);
   Label3->setText(kMakerPostalAddress);
-  Label4 = MakeLabel(Panel3D1, "Label4", Twips(240, 600, 4575, 225), bold, centred);
+  Label4 = MakeLabel(Panel3D1, "Label4", TwipsRect(240, 600, 4575, 225), bold, centred);
   Label4->setText(kMakerPhoneFax);
-  Label10 = MakeLabel(Panel3D1, "Label10", Twips(240, 960, 4575, 210), bold, centred);
+  Label10 = MakeLabel(Panel3D1, "Label10", TwipsRect(240, 960, 4575, 210), bold, centred);
   Label10->setText(kMakerWebAddress);
-  Label6 = MakeLabel(Panel3D1, "Label6", Twips(240, 1200, 4620, 195), plain, centred);
+  Label6 = MakeLabel(Panel3D1, "Label6", TwipsRect(240, 1200, 4620, 195), plain, centred);
   Label6->setText(kMakerEmail);
-  Label2 = MakeLabel(Panel3D1, "Label2", Twips(60, 1500, 4935, 345), SansFont(12, true), centred);
+  Label2 = MakeLabel(Panel3D1, "Label2", TwipsRect(60, 1500, 4935, 345), SansFont(12, true), centred);
   QPalette programLine = Label2->palette();
   programLine.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
   Label2->setPalette(programLine);
 
   Panel3D2 = new QFrame(this);
   Panel3D2->setObjectName(QStringLiteral("Panel3D2"));
-  Panel3D2->setGeometry(Twips(120, 2520, 6855, 3015));
+  Panel3D2->setGeometry(TwipsRect(120, 2520, 6855, 3015));
   Panel3D2->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel3D2->setLineWidth(2);
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
-  Label7 = MakeLabel(Panel3D2, "Label7", Twips(120, 120, 6615, 855), plain, left);
+  Label7 = MakeLabel(Panel3D2, "Label7", TwipsRect(120, 120, 6615, 855), plain, left);
   Label7->setWordWrap(true);
-  Label8 = MakeLabel(Panel3D2, "Label8", Twips(120, 960, 6615, 2025), plain, left);
+  Label8 = MakeLabel(Panel3D2, "Label8", TwipsRect(120, 960, 6615, 2025), plain, left);
   Label8->setWordWrap(true);
 }
 

@@ -14,23 +14,11 @@
 
 #include "app/event_loop.h"
 #include "app/main_window.h"
+#include "app/layout_helpers.h"
 #include "app/paths.h"
 #include "app/prompts.h"
 
 namespace {
-
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-
-// "MS Sans Serif" is the platform's default sans-serif at the same size.
-QFont SansFont(double points, bool bold) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const QFont& font) {
   auto* label = new QLabel(parent);
@@ -116,23 +104,23 @@ void SeekDialog::BuildControls() {
   const QFont bold = SansFont(8.25, true);
   const QFont plain = SansFont(8.25, false);
 
-  Label2 = MakeLabel(this, "Label2", Twips(120, 120, 4455, 375), bold);
+  Label2 = MakeLabel(this, "Label2", TwipsRect(120, 120, 4455, 375), bold);
   Drive1 = new QComboBox(this);
   Drive1->setObjectName(QStringLiteral("Drive1"));
-  Drive1->setGeometry(Twips(120, 600, 4455, 315));
+  Drive1->setGeometry(TwipsRect(120, 600, 4455, 315));
   Drive1->setFont(bold);
-  Label1 = MakeLabel(this, "Label1", Twips(120, 1080, 3735, 255), bold);
+  Label1 = MakeLabel(this, "Label1", TwipsRect(120, 1080, 3735, 255), bold);
   List1 = new QListWidget(this);
   List1->setObjectName(QStringLiteral("List1"));
-  List1->setGeometry(Twips(120, 1320, 4455, 1395));
+  List1->setGeometry(TwipsRect(120, 1320, 4455, 1395));
   List1->setFont(plain);
   List1->setUniformItemSizes(true);
 
   const char* const names[3] = {"Command1_0", "Command1_1", "Command1_2"};
   const QString captions[3] = {QStringLiteral("Search"), QStringLiteral("Cancel/Halt"),
                                QStringLiteral("Use")};
-  const QRect places[3] = {Twips(120, 2880, 1215, 375), Twips(1680, 2880, 1335, 375),
-                           Twips(3360, 2880, 1215, 375)};
+  const QRect places[3] = {TwipsRect(120, 2880, 1215, 375), TwipsRect(1680, 2880, 1335, 375),
+                           TwipsRect(3360, 2880, 1215, 375)};
   for (int i = 0; i < 3; ++i) {
     Command1[i] = new QPushButton(captions[i], this);
     Command1[i]->setObjectName(QString::fromLatin1(names[i]));
@@ -143,18 +131,18 @@ void SeekDialog::BuildControls() {
   }
   Command1[2]->hide();
 
-  Label4 = MakeLabel(this, "Label4", Twips(120, 3480, 1935, 255), bold);
+  Label4 = MakeLabel(this, "Label4", TwipsRect(120, 3480, 1935, 255), bold);
   Label4->setText(QStringLiteral("Folders Searched:"));
-  Label5 = MakeLabel(this, "Label5", Twips(2160, 3480, 1455, 255), bold);
+  Label5 = MakeLabel(this, "Label5", TwipsRect(2160, 3480, 1455, 255), bold);
 
   // The frame lies over the folder count when it shows.
   Frame3D1 = new QFrame(this);
   Frame3D1->setObjectName(QStringLiteral("Frame3D1"));
-  Frame3D1->setGeometry(Twips(120, 3360, 4455, 1215));
+  Frame3D1->setGeometry(TwipsRect(120, 3360, 4455, 1215));
   Frame3D1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Frame3D1->setLineWidth(2);
   Frame3D1->setAutoFillBackground(true);
-  Label3 = MakeLabel(Frame3D1, "Label3", Twips(120, 240, 4215, 855), plain);
+  Label3 = MakeLabel(Frame3D1, "Label3", TwipsRect(120, 240, 4215, 855), plain);
   Label3->setWordWrap(true);
   Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Frame3D1->hide();
