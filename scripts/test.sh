@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything on a fresh Debian 12 machine and runs every test headless.
-# Exits non-zero when any test fails.
+# Builds everything on a fresh Debian 12 machine and runs every test headless:
+#   1. the fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer,
+#      a bounded time each (scripts/fuzz.sh);
+#   2. every test once more in a build with both sanitizers;
+#   3. every test in the normal build, the end-to-end tests in Xvfb included.
+# Exits non-zero when any of them fails. Set AFLOG_QUICK=1 for step 3 alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
 "$root/scripts/setup.sh"
+
+if [ "${AFLOG_QUICK:-0}" != 1 ]; then
+  echo "== fuzzing"
+  "$root/scripts/fuzz.sh" "${AFLOG_FUZZ_SECONDS:-30}"
+
+  echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  "$root/scripts/build.sh" "$root/build-asan" -DAFLOG_SANITIZE=ON >/dev/null
+  # Qt's own caches (fonts, plugins) live until exit and would read as leaks.
+  ( cd "$root/build-asan" &&
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --output-on-failure -j "$jobs" -E '^e2e_' | tail -n 3 )
+fi
+
+echo "== tests"
 "$root/scripts/build.sh" "$root/build"
 cd "$root/build"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "$jobs"
