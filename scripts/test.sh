@@ -17,9 +17,14 @@ if [ "${AFLOG_QUICK:-0}" != 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   "$root/scripts/build.sh" "$root/build-asan" -DAFLOG_SANITIZE=ON >/dev/null
   # Qt's own caches (fonts, plugins) live until exit and would read as leaks.
-  ( cd "$root/build-asan" &&
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --output-on-failure -j "$jobs" -E '^e2e_' | tail -n 3 )
+  log="$root/build-asan/ctest.log"
+  if ! ( cd "$root/build-asan" &&
+         ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+           ctest --output-on-failure -j "$jobs" -E '^e2e_' >"$log" 2>&1 ); then
+    cat "$log"
+    exit 1
+  fi
+  tail -n 3 "$log"
 fi
 
 echo "== tests"
