@@ -21,6 +21,7 @@ namespace {
 const QColor kTraceColor(255, 0, 0);
 const QColor kGridColor(128, 128, 128);
 constexpr qint16 kFallbackPromptSeconds = 15;
+constexpr unsigned kReplotLinesPerEvents = 8;
 
 const QString kTimePromptTitle = QStringLiteral("Enter Desired Strip Chart Recording Time");
 const QString kTimeRetryText = QStringLiteral("Enter a value between 5 and 1500.  Try again.");
@@ -69,7 +70,11 @@ void MainWindow::UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, do
     st.sectionClockBase = LiveClock() - st.previousX;
     st.liveClockState = 1;
   }
-  LetEventsRun();
+  // A replot replays tens of thousands of lines one after the other; letting
+  // the events run after every eighth of them keeps clicks and menus prompt
+  // (a few hundredths of a millisecond apart) at a fraction of the cost.
+  static unsigned replayedLines = 0;
+  if (UseRecordedTime != 1 || ++replayedLines % kReplotLinesPerEvents == 0) LetEventsRun();
 
   // A Start or an Open run during the events above may have laid the chart
   // out anew; the section index is read afresh so it is always in range.
