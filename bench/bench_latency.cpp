@@ -33,31 +33,10 @@
 #include "app/numeric.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
+#include "bench/bench_support.h"
 #include "sim/logger_sim.h"
 
 namespace {
-// Nobody sits at a benchmark: boxes are answered at once, counted and echoed,
-// since none should come while recording.
-class QuietPrompts : public Prompts {
- public:
-  PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon,
-                       const QString&) override {
-    ++messages;
-    std::fprintf(stderr, "box: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
-    return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::No;
-  }
-  QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-  bool PrinterSetupDialog(QPrinter&) override { return false; }
-  int messages = 0;
-};
-
-class NoLauncher : public Launcher {
- public:
-  bool StartDetached(const QString&, const QStringList&) override { return false; }
-};
-
 [[noreturn]] void Usage() {
   std::fprintf(stderr, "usage: bench_latency [--frames N] [--fps F] [--model g7|m9]\n");
   std::exit(2);
@@ -190,7 +169,7 @@ int main(int argc, char* argv[]) {
   }
 
   QTemporaryDir folder;
-  QuietPrompts prompts;
+  BenchPrompts prompts;
   SystemClock clock;
   NoLauncher launcher;
   QtSerialPort port(folder.path());

@@ -21,41 +21,10 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
+#include "bench/bench_support.h"
 #include "sim/logger_sim.h"
 
 namespace {
-// Nobody sits at a benchmark: every box is answered at once, and counted.
-class CountingPrompts : public Prompts {
- public:
-  PromptAnswer Message(const QString& text, PromptButtons, PromptIcon, const QString&) override {
-    ++messages;
-    last = text;
-    return PromptAnswer::Ok;
-  }
-  QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-  bool PrinterSetupDialog(QPrinter&) override { return false; }
-  int messages = 0;
-  QString last;
-};
-
-class NoLauncher : public Launcher {
- public:
-  bool StartDetached(const QString&, const QStringList&) override { return false; }
-};
-
-struct CpuSeconds {
-  double user = 0, system = 0;
-};
-
-CpuSeconds ProcessCpu() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return {double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6,
-          double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6};
-}
-
 [[noreturn]] void Usage() {
   std::fprintf(stderr, "usage: bench_read_comm [--seconds N] [--model g7|m9] [--fps F]\n");
   std::exit(2);
@@ -84,7 +53,7 @@ int main(int argc, char* argv[]) {
   }
 
   QTemporaryDir folder;
-  CountingPrompts prompts;
+  BenchPrompts prompts;
   SystemClock clock;
   NoLauncher launcher;
   QtSerialPort port(folder.path());

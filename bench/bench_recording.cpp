@@ -27,47 +27,10 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
+#include "bench/bench_support.h"
 #include "sim/logger_sim.h"
 
 namespace {
-// Nobody sits at a benchmark: questions are answered No, boxes OK, and every
-// box is counted and echoed, since none should come while recording.
-class AnsweringPrompts : public Prompts {
- public:
-  PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon,
-                       const QString&) override {
-    ++messages;
-    std::fprintf(stderr, "box: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
-    return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::No;
-  }
-  QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFileDialog(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFileDialog(const FileDialogRequest&) override { return {}; }
-  bool PrinterSetupDialog(QPrinter&) override { return false; }
-  int messages = 0;
-};
-
-class NoLauncher : public Launcher {
- public:
-  bool StartDetached(const QString&, const QStringList&) override { return false; }
-};
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
-         double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Resident memory in KiB, from the kernel's own account of the process.
-long ResidentKiB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
-
 [[noreturn]] void Usage() {
   std::fprintf(stderr, "usage: bench_recording [--seconds N] [--fps F] [--section S]\n");
   std::exit(2);
@@ -100,7 +63,7 @@ int main(int argc, char* argv[]) {
   }
 
   QTemporaryDir folder;
-  AnsweringPrompts prompts;
+  BenchPrompts prompts;
   SystemClock clock;
   NoLauncher launcher;
   QtSerialPort port(folder.path());
@@ -137,7 +100,7 @@ int main(int argc, char* argv[]) {
   long residentAtSample = -1;
   long residentBefore = ResidentKiB();
   const qint64 framesStart = logger.FramesSent();
-  const double cpuStart = ProcessCpuSeconds();
+  const double cpuStart = ProcessCpu().Total();
   QElapsedTimer wall;
   wall.start();
 
@@ -151,7 +114,7 @@ int main(int argc, char* argv[]) {
   recording.exec();
 
   const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-  const double cpu = ProcessCpuSeconds() - cpuStart;
+  const double cpu = ProcessCpu().Total() - cpuStart;
   const long residentAtEnd = ResidentKiB();
   const qint64 frames = logger.FramesSent() - framesStart;
   const bool stillRecording = st.stopFlag == 0;

@@ -15,6 +15,7 @@
 #include "display/chart_geometry.h"
 #include "display/picture_box.h"
 #include "sim/logger_sim.h"
+#include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
 #include "tools/viewer_chain.h"
 
@@ -27,20 +28,6 @@ const QString kReviewQuestion = QStringLiteral(
 const QString kSaveQuestion = QStringLiteral("Save this recorded data?");
 const QString kNotReceiving = QStringLiteral("Not receiving data.");
 
-QStringList Rows(const QListWidget* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
-}
-
-// Lines of a text whose every line ends with `end`; the text must end with it too.
-QStringList LinesEndedBy(const QString& text, const QString& end) {
-  if (text.isEmpty()) return {};
-  if (!text.endsWith(end)) return {QStringLiteral("<text does not end with its line break>")};
-  QStringList lines = text.split(end);
-  lines.removeLast();
-  return lines;
-}
 }  // namespace
 
 class TstRecordingLoop : public QObject {

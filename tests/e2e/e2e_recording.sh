@@ -15,18 +15,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-make_program_folder "$work" "$build" "$src"
-# RQ-M9 on port 1, raw file on, 15-second chart sections.
-printf ' 15 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n' >"$work/AFConfig.qmr"
-
-"$build/sim/afsim" --model RQ-M9 --rate 12 --warmup 0 --seed 11 --link "$work/ports/com1" >/dev/null &
-for _ in $(seq 50); do [ -e "$work/ports/com1" ] && break; sleep 0.1; done
-[ -e "$work/ports/com1" ] || fail "the simulator did not link its port"
-
-twm -f "$src/tests/e2e/twmrc" >/dev/null 2>&1 &
-PATH="$work/bin:$PATH" "$work/AFDataLogger" &
-app=$!
-main=$(wait_window "A/F Data Logger - Quenmorr Inc")
+start_recording_setup "$work" "$build" "$src" 11
 note "main window $main"
 
 # Record for a few seconds.

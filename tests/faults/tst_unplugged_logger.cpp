@@ -11,24 +11,8 @@
 #include "app/numeric.h"
 #include "display/chart_geometry.h"
 #include "sim/logger_sim.h"
+#include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
-
-namespace {
-QStringList Rows(const QListWidget* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
-}
-
-// Lines of a text whose every line ends with `end`; the text must end with it too.
-QStringList LinesEndedBy(const QString& text, const QString& end) {
-  if (text.isEmpty()) return {};
-  if (!text.endsWith(end)) return {QStringLiteral("<text does not end with its line break>")};
-  QStringList lines = text.split(end);
-  lines.removeLast();
-  return lines;
-}
-}  // namespace
 
 class TstUnpluggedLogger : public QObject {
   Q_OBJECT

@@ -9,6 +9,7 @@
 
 #include "app/file_io.h"
 #include "files/data_file.h"
+#include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
 
 // Save, Save As and Open on a real window, with every prompt scripted.
@@ -52,12 +53,6 @@ void Put(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(bytes);
-}
-
-QStringList Rows(const QListWidget* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
 }
 
 // A recording as the window holds it after a run.

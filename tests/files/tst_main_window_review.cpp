@@ -6,6 +6,7 @@
 #include "app/numeric.h"
 #include "display/picture_box.h"
 #include "files/data_file.h"
+#include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
 
 // The replot of an opened file and the review cursor, on a real window.
@@ -21,12 +22,6 @@ class TstMainWindowReview : public QObject {
 };
 
 namespace {
-
-QStringList Rows(const QListWidget* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
-}
 
 // Opens a data file holding `log` through the File menu, with 15-second sections.
 void OpenLog(WindowFixture& f, MainWindow& w, const QString& log) {

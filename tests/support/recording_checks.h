@@ -1,0 +1,20 @@
+#pragma once
+// Reading back what a recording left in the list and the log.
+#include <QListWidget>
+#include <QStringList>
+
+// The rows of the reading list, in order.
+inline QStringList Rows(const QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+// Lines of a text whose every line ends with `end`; the text must end with it too.
+inline QStringList LinesEndedBy(const QString& text, const QString& end) {
+  if (text.isEmpty()) return {};
+  if (!text.endsWith(end)) return {QStringLiteral("<text does not end with its line break>")};
+  QStringList lines = text.split(end);
+  lines.removeLast();
+  return lines;
+}
