@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang ccache pkg-config
   qt6-base-dev qt6-serialport-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth xdotool twm x11-utils imagemagick poppler-utils xdg-utils
+  xvfb xauth xdotool twm xfonts-base x11-utils imagemagick poppler-utils xdg-utils
 )
 
 missing=()
