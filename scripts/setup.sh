@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang ccache pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
   qt6-base-dev qt6-serialport-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool twm xfonts-base x11-utils imagemagick poppler-utils xdg-utils
