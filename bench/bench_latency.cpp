@@ -37,11 +37,6 @@
 #include "sim/logger_sim.h"
 
 namespace {
-[[noreturn]] void Usage() {
-  std::fprintf(stderr, "usage: bench_latency [--frames N] [--fps F] [--model g7|m9]\n");
-  std::exit(2);
-}
-
 // Frame `index` of the run and the reading the window shows for it. Every
 // frame's reading differs from every other's: A/F 10.00, 10.01, ... for the
 // RQ-G7; for the RQ-M9 lambda in steps of 0.001, which at 14.7 per lambda
@@ -150,23 +145,16 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  int wanted = 200;
-  double framesPerSecond = 12;
-  qint16 model = kLoggerRQG7;
-  const QStringList args = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (i + 1 >= args.size()) Usage();
-    const QString value = args[++i];
-    bool ok = true;
-    if (arg == QStringLiteral("--frames")) wanted = value.toInt(&ok);
-    else if (arg == QStringLiteral("--fps")) framesPerSecond = value.toDouble(&ok);
-    else if (arg == QStringLiteral("--model") && value == QStringLiteral("g7")) model = kLoggerRQG7;
-    else if (arg == QStringLiteral("--model") && value == QStringLiteral("m9")) model = kLoggerRQM9;
-    else Usage();
-    // The values stay unique for 1000 frames (the RQ-M9's lambda up to 1.7).
-    if (!ok || wanted < 1 || wanted > 300 || framesPerSecond <= 0) Usage();
-  }
+  const BenchArguments arguments({QStringLiteral("--frames"), QStringLiteral("--fps"),
+                                   QStringLiteral("--model")},
+                                  "bench_latency [--frames N] [--fps F] [--model g7|m9]");
+  // The values stay unique for 1000 frames (the RQ-M9's lambda up to 1.7).
+  const int wanted = int(arguments.Number(QStringLiteral("--frames"), 200, 1, 300));
+  const double framesPerSecond = arguments.Number(QStringLiteral("--fps"), 12, 0.1, 1000);
+  const qint16 model =
+      arguments.Choice(QStringLiteral("--model"), QStringLiteral("g7"), {"g7", "m9"}) == "g7"
+          ? kLoggerRQG7
+          : kLoggerRQM9;
 
   QTemporaryDir folder;
   BenchPrompts prompts;

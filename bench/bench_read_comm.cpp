@@ -24,33 +24,19 @@
 #include "bench/bench_support.h"
 #include "sim/logger_sim.h"
 
-namespace {
-[[noreturn]] void Usage() {
-  std::fprintf(stderr, "usage: bench_read_comm [--seconds N] [--model g7|m9] [--fps F]\n");
-  std::exit(2);
-}
-}  // namespace
-
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  double seconds = 30;
-  double framesPerSecond = 12;
-  qint16 model = kLoggerRQM9;
-  const QStringList args = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (i + 1 >= args.size()) Usage();
-    const QString value = args[++i];
-    bool ok = true;
-    if (arg == QStringLiteral("--seconds")) seconds = value.toDouble(&ok);
-    else if (arg == QStringLiteral("--fps")) framesPerSecond = value.toDouble(&ok);
-    else if (arg == QStringLiteral("--model") && value == QStringLiteral("g7")) model = kLoggerRQG7;
-    else if (arg == QStringLiteral("--model") && value == QStringLiteral("m9")) model = kLoggerRQM9;
-    else Usage();
-    if (!ok || seconds <= 0 || framesPerSecond <= 0) Usage();
-  }
+  const BenchArguments arguments({QStringLiteral("--seconds"), QStringLiteral("--model"),
+                                   QStringLiteral("--fps")},
+                                  "bench_read_comm [--seconds N] [--model g7|m9] [--fps F]");
+  const double seconds = arguments.Number(QStringLiteral("--seconds"), 30, 0.1, 1e6);
+  const double framesPerSecond = arguments.Number(QStringLiteral("--fps"), 12, 0.1, 1000);
+  const qint16 model =
+      arguments.Choice(QStringLiteral("--model"), QStringLiteral("m9"), {"g7", "m9"}) == "g7"
+          ? kLoggerRQG7
+          : kLoggerRQM9;
 
   QTemporaryDir folder;
   BenchPrompts prompts;

@@ -30,37 +30,16 @@
 #include "bench/bench_support.h"
 #include "sim/logger_sim.h"
 
-namespace {
-[[noreturn]] void Usage() {
-  std::fprintf(stderr, "usage: bench_recording [--seconds N] [--fps F] [--section S]\n");
-  std::exit(2);
-}
-}  // namespace
-
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  double seconds = 60;
-  double framesPerSecond = 12;
-  int sectionSeconds = 5;
-  const QStringList args = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (i + 1 >= args.size()) Usage();
-    bool ok = true;
-    const QString value = args[++i];
-    if (arg == QStringLiteral("--seconds"))
-      seconds = value.toDouble(&ok);
-    else if (arg == QStringLiteral("--fps"))
-      framesPerSecond = value.toDouble(&ok);
-    else if (arg == QStringLiteral("--section"))
-      sectionSeconds = value.toInt(&ok);
-    else
-      Usage();
-    if (!ok || seconds <= 0 || framesPerSecond <= 0 || sectionSeconds < 1 || sectionSeconds > 1500)
-      Usage();
-  }
+  const BenchArguments arguments({QStringLiteral("--seconds"), QStringLiteral("--fps"),
+                                   QStringLiteral("--section")},
+                                  "bench_recording [--seconds N] [--fps F] [--section S]");
+  const double seconds = arguments.Number(QStringLiteral("--seconds"), 60, 0.1, 1e6);
+  const double framesPerSecond = arguments.Number(QStringLiteral("--fps"), 12, 0.1, 1000);
+  const int sectionSeconds = int(arguments.Number(QStringLiteral("--section"), 5, 1, 1500));
 
   QTemporaryDir folder;
   BenchPrompts prompts;

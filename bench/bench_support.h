@@ -3,9 +3,13 @@
 // boxes, no programs to start, and the process's own CPU time and memory.
 #include <sys/resource.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/launcher.h"
@@ -55,3 +59,37 @@ inline long ResidentKiB() {
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
   return -1;
 }
+
+// The command line's "--name value" pairs. A name not in `names`, a name
+// without its value, or a value out of its range prints `usage` and ends the
+// benchmark.
+class BenchArguments {
+ public:
+  BenchArguments(const QStringList& names, const char* usage) : usage_(usage) {
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+      if (!names.contains(args[i]) || i + 1 >= args.size()) Usage();
+      values_.insert(args[i], args[i + 1]);
+    }
+  }
+  double Number(const QString& name, double fallback, double lowest, double highest) const {
+    if (!values_.contains(name)) return fallback;
+    bool ok = false;
+    const double value = values_.value(name).toDouble(&ok);
+    if (!ok || value < lowest || value > highest) Usage();
+    return value;
+  }
+  QString Choice(const QString& name, const QString& fallback, const QStringList& allowed) const {
+    const QString value = values_.value(name, fallback);
+    if (!allowed.contains(value)) Usage();
+    return value;
+  }
+
+ private:
+  [[noreturn]] void Usage() const {
+    std::fprintf(stderr, "usage: %s\n", usage_);
+    std::exit(2);
+  }
+  const char* usage_;
+  QHash<QString, QString> values_;
+};

@@ -76,6 +76,13 @@ type_text() {
   xdotool type --delay 5 "$2"
 }
 
+# make_work: a new temporary folder in `work`, removed at exit after every
+# program the test started in the background has been ended.
+make_work() {
+  work="$(mktemp -d)"
+  trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
 # make_program_folder DIR BUILD-DIR SOURCE-DIR: a program folder of its own.
 make_program_folder() {
   local dir="$1" build="$2" src="$3"

@@ -8,13 +8,7 @@ build="$1"
 src="$2"
 . "$src/tests/e2e/e2e_lib.sh"
 
-work="$(mktemp -d)"
-cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 start_recording_setup "$work" "$build" "$src" 11
 note "main window $main"
 

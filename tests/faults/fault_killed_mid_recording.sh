@@ -10,13 +10,7 @@ src="$2"
 lines="${3:-40}"
 . "$src/tests/e2e/e2e_lib.sh"
 
-work="$(mktemp -d)"
-cleanup() {
-  kill $(jobs -p) 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 start_recording_setup "$work" "$build" "$src" 7
 press "$main" F1
 raw="$work/TCFiles/TempRAW.txt"
