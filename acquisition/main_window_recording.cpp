@@ -1,19 +1,12 @@
 // The recording loop: Start and Stop, the 100 ms tick that runs one pass
 // (read a frame, stamp it, log it, plot it), and the switch for the raw
 // recording file that keeps every line of a recording.
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <utility>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-#include "app/clock.h"
+#include "acquisition/recorder.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/paths.h"
@@ -25,50 +18,6 @@ constexpr int kTickMilliseconds = 100;
 const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 const QString kRawFileName = QStringLiteral("TempRAW.txt");
 const QString kSaveTitle = QStringLiteral("Save Data?");
-
-// Marks a pass (or Start's first read) as running for as long as it lives and
-// puts back what was there before, so a Start run inside a pass's read does
-// not clear the pass's own mark when it returns.
-class PassMark {
- public:
-  explicit PassMark(bool& running) : running_(running), before_(std::exchange(running, true)) {}
-  ~PassMark() { running_ = before_; }
-  PassMark(const PassMark&) = delete;
-  PassMark& operator=(const PassMark&) = delete;
-
- private:
-  bool& running_;
-  bool before_;
-};
-
-// Creates the raw file afresh. The folder is made when it is missing; when
-// the file still cannot be made the user is told once, with the path and the
-// system's reason, and the recording goes on without it.
-void CreateRawFile(AppState& st, Prompts& prompts, const QString& path) {
-  if (st.rawFile) st.rawFile->close();
-  st.rawFile.reset();
-  QDir().mkpath(FolderBeforeLastSeparator(path));
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    prompts.Message(QStringLiteral("The raw recording file could not be created:\n\n") + path +
-                    QStringLiteral("\n\n") + file->errorString() +
-                    QStringLiteral("\n\nThe recording goes on without it."));
-    return;
-  }
-  st.rawFile = std::move(file);
-}
-
-// One line of the raw file, handed to the system at once and put on the disk,
-// so a crash or a power cut loses at most the line being written. A file that
-// is not open (switched on during a recording, or closed by Help) takes nothing.
-void WriteRawLine(AppState& st, const QString& line) {
-  if (!st.rawFile || !st.rawFile->isOpen()) return;
-  st.rawFile->write(line.toLatin1() + QByteArrayLiteral("\r\n"));
-  st.rawFile->flush();
-#ifdef Q_OS_UNIX
-  ::fdatasync(st.rawFile->handle());
-#endif
-}
 }  // namespace
 
 void MainWindow::Command1_Click(int Index) {
@@ -78,17 +27,14 @@ void MainWindow::Command1_Click(int Index) {
     StopRecording(Index);
 }
 
+void MainWindow::FinishPendingStops() {
+  while (recorder_->TakePendingStop()) StopRecording(1);
+}
+
 void MainWindow::StartRecording() {
   // Stops asked for during a read that this Start interrupts come first, in
   // the order the user gave them.
-  if (stopsPending_ > 0) {
-    const bool running = std::exchange(passRunning_, false);
-    while (stopsPending_ > 0) {
-      --stopsPending_;
-      StopRecording(1);
-    }
-    passRunning_ = running;
-  }
+  recorder_->FinishPendingStopsNow([this] { StopRecording(1); });
 
   if (st.dataChanged == 1) {
     const PromptAnswer answer =
@@ -97,20 +43,18 @@ void MainWindow::StartRecording() {
     if (answer == PromptAnswer::Cancel) return;
     if (answer == PromptAnswer::Yes) {
       SaveAs();
-      st.stopFlag = 1;
+      rec.stopFlag = 1;
       return;
     }
   }
-  ++recordingGeneration_;
 
   const QString rawPath = JoinPath(sv.programFolder, kRawFileFragment);
   if (st.recordToFile == 1)
-    CreateRawFile(st, *sv.prompts, rawPath);
-  else if (st.rawFile)
-    st.rawFile->close();
+    recorder_->OpenRawFile(rawPath);
+  else if (rec.rawFile)
+    rec.rawFile->close();
 
   st.dataChanged = 1;
-  st.elapsedTime = 0;
   Text1->SetText(QString());
   {
     // Emptying the list is no choice of a row; the markers are hidden below.
@@ -119,47 +63,36 @@ void MainWindow::StartRecording() {
   }
   Timer1->setInterval(kTickMilliseconds);
   if (!Timer1->isActive()) Timer1->start();
-  st.frameDelimiter = QStringLiteral("\r\n");
   for (float& start : st.sectionStartTimes) start = 0;
   st.liveClockState = 2;
-  liveClockOrigin_ = sv.clock->MonotonicSeconds();
-  st.recordingActive = 0;
+  recorder_->BeginRecording();
   st.pointX = 0;
   st.previousX = 0;
   st.previousY = 0;
 
   {
-    const PassMark mark(passRunning_);
+    const Recorder::PassMark mark(*recorder_);
     // Idle until the port is open: a port that cannot be opened records nothing.
-    st.stopFlag = 1;
+    rec.stopFlag = 1;
     if (StartComm()) {
-      st.stopFlag = 0;
+      rec.stopFlag = 0;
       // The first frame is not logged; the first pass plots it as the chart's start.
       ReadComm();
-    } else if (st.rawFile) {
-      st.rawFile->close();
-      st.rawFile.reset();
+    } else {
+      recorder_->CloseRawFile();
     }
   }
   for (QLabel* marker : Label2) marker->hide();
-
-  while (!passRunning_ && stopsPending_ > 0) {
-    --stopsPending_;
-    StopRecording(1);
-  }
+  FinishPendingStops();
 }
 
 void MainWindow::StopRecording(int) {
-  st.stopFlag = 1;
   // Inside a pass the rest waits for the pass to end: it still logs its
   // reading, and that line belongs in the raw file before it is closed.
-  if (passRunning_) {
-    ++stopsPending_;
-    return;
-  }
+  if (!recorder_->RequestStop()) return;
   // When no raw file could be made there is nothing to close or review.
-  if (st.recordToFile == 1 && st.rawFile) {
-    st.rawFile->close();
+  if (st.recordToFile == 1 && rec.rawFile) {
+    rec.rawFile->close();
     if (st.dataChanged == 1) {
       const PromptAnswer answer = sv.prompts->Message(
           QStringLiteral("Review this RAW recorded data file also in Notepad?") +
@@ -180,9 +113,9 @@ void MainWindow::StopRecording(int) {
 void MainWindow::Timer1_Timer() {
   // One pass at a time: a tick that falls due while a pass or Start's first
   // read waits for its frame starts nothing.
-  if (passRunning_) return;
+  if (recorder_->PassRunning()) return;
   st.doingStripChart = 1;
-  if (st.stopFlag == 1) {
+  if (rec.stopFlag == 1) {
     Label1[3]->setText(st.startHint);
     return;
   }
@@ -190,38 +123,27 @@ void MainWindow::Timer1_Timer() {
 }
 
 void MainWindow::RunPass() {
-  bool abandoned = false;
   {
-    const PassMark mark(passRunning_);
+    const Recorder::PassMark mark(*recorder_);
     Label1[3]->setText(st.stopHint);
-    if (st.recordingActive == 1) {
-      const quint64 generation = recordingGeneration_;
-      ReadComm();
-      // A Start inside the read began a new recording; this reading belongs to none.
-      abandoned = generation != recordingGeneration_;
-      if (!abandoned) {
-        const float elapsed = LiveClock() - st.startTimer;
-        st.elapsedTime = ElapsedTenths(elapsed);
-        if (st.elapsedTime < 0) sv.prompts->Message(QStringLiteral("Fix. Negative time."));
-        Label1[0]->setText(ElapsedTimeText(st.elapsedTime));
-        Label11[0]->setText(st.currentReading);
-        st.lastLine = ReadingLineText(Label1[0]->text(), st.currentReading);
-        Text1->Append(st.lastLine + st.frameDelimiter);
-        List1->addItem(st.lastLine);
-        if (st.recordToFile == 1) WriteRawLine(st, st.lastLine);
-        List1->setCurrentRow(List1->count() - 1);
-      }
-    }
+    // A Start inside the read began a new recording; that reading belongs to none.
+    const bool abandoned = rec.recordingActive == 1 && !recorder_->ReadAndLogReading();
     if (!abandoned) {
       qint16 startOver = 0;
       qint16 useRecordedTime = 0;
-      UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+      UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime);
     }
   }
-  while (!passRunning_ && stopsPending_ > 0) {
-    --stopsPending_;
-    StopRecording(1);
-  }
+  FinishPendingStops();
+}
+
+void MainWindow::ShowLoggedLine(const QString& line, double elapsedTime,
+                                const QString& readingText) {
+  Label1[0]->setText(ElapsedTimeText(elapsedTime));
+  Label11[0]->setText(readingText);
+  Text1->Append(line + rec.frameDelimiter);
+  List1->addItem(line);
+  List1->setCurrentRow(List1->count() - 1);
 }
 
 void MainWindow::mnuRecordToFile_Click() {

@@ -26,7 +26,7 @@ bool QtSerialPort::Open(int portNumber, const QString& settingsText) {
   pending_.clear();
   lost_ = false;
   error_.clear();
-  device_ = PortDeviceName(programFolder_, portNumber);
+  device_ = devicePath_.isEmpty() ? PortDeviceName(programFolder_, portNumber) : devicePath_;
   if (device_.isEmpty()) {
     error_ = QStringLiteral("There is no port number %1.").arg(portNumber);
     return false;

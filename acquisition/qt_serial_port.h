@@ -11,6 +11,9 @@ class QtSerialPort : public QObject, public SerialPort {
  public:
   explicit QtSerialPort(QString programFolder, QObject* parent = nullptr);
   void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+  // Every port number opens this device instead (a recording without a
+  // window given a device on its command line).
+  void SetDevicePath(const QString& device) { devicePath_ = device; }
 
   void Close() override;
   bool Open(int portNumber, const QString& settingsText) override;
@@ -23,6 +26,7 @@ class QtSerialPort : public QObject, public SerialPort {
  private:
   void OnError(QSerialPort::SerialPortError error);
   QString programFolder_;
+  QString devicePath_;
   QSerialPort port_;
   QString device_;
   QString error_;

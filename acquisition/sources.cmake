@@ -1,6 +1,8 @@
 list(APPEND AFLOG_CORE_SOURCES
   acquisition/port_names.cpp
   acquisition/frame_reader.cpp
+  acquisition/recorder.cpp
+  acquisition/headless_recording.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   acquisition/qt_serial_port.cpp

@@ -4,9 +4,7 @@
 // start-up every number is 0 and every text empty; start-up fills it.
 // Flags hold 0 or 1. Widths follow the stored formats (int16 flags and codes).
 
-#include <QFile>
 #include <QString>
-#include <memory>
 
 // How the dial gauge maps a reading to its needle angle.
 struct GaugeScale {
@@ -50,21 +48,8 @@ struct AppState {
   qint16 dataChanged = 0;  // 1 = a recording started since the last open or save
   qint16 quitCancelled = 0;
 
-  // Recording state.
-  qint16 stopFlag = 0;         // 0 while recording; 1 idle or stop asked
-  qint16 recordingActive = 0;  // 0 until the chart is laid out for this recording or replay
-  qint16 doingStripChart = 0;  // 2 = lay out only (start-up), 1 = plot
-  float startTimer = 0;        // live clock at elapsed time 0
-  double elapsedTime = 0;      // seconds of the latest reading, a multiple of 0.1
-  QString lastLine;            // the latest reading line
-  std::unique_ptr<QFile> rawFile;  // open from Start to Stop while recordToFile is 1
-
-  // Acquisition state.
-  qint32 pollBudget = 0;    // polls after which a read gives up
-  QString frameDelimiter;   // CR for RQ-M9, CR LF otherwise; also ends log lines
-  QString receiveBuffer;    // text received by the current read and not yet used
-  QString currentReading;   // the latest reading as shown
-  qint16 formatWarningShown = 0;
+  // Start-up lays the chart out only (2); every later update plots (1).
+  qint16 doingStripChart = 0;
 
   // Strip chart working state.
   qint16 chartSection = 0;      // section being drawn, 0..2

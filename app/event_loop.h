@@ -11,3 +11,11 @@ void LetEventsRun();
 // passed. A loop of these does not spin the processor, and its count of
 // iterations measures time the same way on a fast and a slow computer.
 void WaitForEventsBriefly();
+
+// Runs what is waiting, and when nothing is, sleeps until an event comes or
+// `milliseconds` have passed. True when it returned because an event was
+// handled before the time was up (the caller may look for new port data).
+bool WaitForEventsAtMost(int milliseconds);
+
+// How long one wait of WaitForEventsBriefly lasts at most.
+constexpr int kBriefWaitMilliseconds = 10;

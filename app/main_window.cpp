@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "acquisition/recorder.h"
 #include "acquisition/serial_port.h"
 #include "app/clock.h"
 #include "app/event_loop.h"
@@ -28,14 +29,13 @@ static void InitResources() { Q_INIT_RESOURCE(resources); }
 namespace {
 constexpr int kKeyStart = Qt::Key_F1;
 constexpr int kKeyStop = Qt::Key_F2;
-// The budget is calibrated over this long, then multiplied by 4: a read gives
-// up after roughly 2 to 4 seconds without a frame on any machine.
-constexpr double kCalibrationSeconds = 0.5;
-constexpr int kPollBudgetMultiplier = 4;
 }  // namespace
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
-    : QMainWindow(parent), sv(services) {
+    : QMainWindow(parent),
+      sv(services),
+      recorder_(new Recorder(st, sv.port, *sv.prompts, *sv.clock, this)),
+      rec(recorder_->state()) {
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
   BuildControls();
@@ -52,6 +52,8 @@ void MainWindow::InitActionsConnections() {
   for (int i = 1; i < 5; ++i)
     connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
   connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+  connect(recorder_, &Recorder::LineLogged, this, &MainWindow::ShowLoggedLine);
+  connect(recorder_, &Recorder::StatusText, Label7, &QLabel::setText);
   connect(Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
   connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
   for (int i = 0; i < 3; ++i) {
@@ -86,7 +88,7 @@ void MainWindow::InitActionsConnections() {
 }
 
 void MainWindow::StartUp() {
-  st.stopFlag = 0;
+  rec.stopFlag = 0;
   // The data and raw-file folders are expected beside the program.
   for (const char* folder : {"\\AFFiles", "\\TCFiles"})
     QDir().mkpath(JoinPath(sv.programFolder, QString::fromLatin1(folder)));
@@ -100,10 +102,10 @@ void MainWindow::StartUp() {
   Label15[1]->hide();
   qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+  UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime);
   MeasurePollBudget();
-  st.stopFlag = 1;
-  st.receiveBuffer.clear();
+  rec.stopFlag = 1;
+  rec.receiveBuffer.clear();
 }
 
 void MainWindow::SetWindowTitleFromState() {
@@ -121,25 +123,7 @@ int MainWindow::LoadSaveConfig(qint16 SaveFlag) {
   return read.errorNumber;
 }
 
-void MainWindow::MeasurePollBudget() {
-  // Each iteration does the string work of one poll (an append and two
-  // searches) and lets the event loop run once, over a fixed span of the
-  // monotonic clock, so the count measures how many polls fit in that time.
-  st.receiveBuffer = QStringLiteral("fdj,afdas,adfs,asdfsa,dsfa,sdfa");
-  const double deadline = sv.clock->MonotonicSeconds() + kCalibrationSeconds;
-  qint32 count = 0;
-  while (sv.clock->MonotonicSeconds() <= deadline) {
-    st.receiveBuffer += QString();
-    const int comma = st.receiveBuffer.indexOf(u',');
-    if (comma >= 0 && !st.frameDelimiter.isEmpty() &&
-        st.receiveBuffer.indexOf(st.frameDelimiter, comma + 1) >= 0) {
-      (void)st.receiveBuffer.mid(2, 3);
-    }
-    WaitForEventsBriefly();
-    ++count;
-  }
-  st.pollBudget = qMax<qint32>(1, count) * kPollBudgetMultiplier;
-}
+void MainWindow::MeasurePollBudget() { recorder_->MeasurePollBudget(); }
 
 void MainWindow::ExitProcedure() {
   if (st.dataChanged == 1) {
@@ -160,8 +144,8 @@ void MainWindow::ExitProcedure() {
 void MainWindow::EndProgram() {
   ended_ = true;
   Timer1->stop();
-  st.stopFlag = 1;
-  if (st.rawFile) st.rawFile->close();
+  rec.stopFlag = 1;
+  if (rec.rawFile) rec.rawFile->close();
   if (sv.port) sv.port->Close();
   ending_ = true;
   close();

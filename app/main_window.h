@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "acquisition/recorder.h"
 #include "app/app_state.h"
 #include "app/services.h"
 
@@ -57,6 +58,9 @@ class MainWindow : public QMainWindow {
   void StartUp();
 
   AppState& state() { return st; }
+  // The recording: port, frame reader, pass and its state.
+  Recorder& recorder() { return *recorder_; }
+  RecordingState& recording() { return rec; }
   const Services& services() const { return sv; }
   // True once the exit procedure has ended the program.
   bool Ended() const { return ended_; }
@@ -203,19 +207,15 @@ class MainWindow : public QMainWindow {
   void StopRecording(int Index);
   void StartRecording();
   void RunPass();
+  void FinishPendingStops();
+  // A reading line the recorder logged: the readout, the log and the list.
+  void ShowLoggedLine(const QString& line, double elapsedTime, const QString& readingText);
 
   AppState st;
   Services sv;
+  Recorder* recorder_;
+  RecordingState& rec;
   bool ended_ = false;
   bool ending_ = false;
-  bool passRunning_ = false;
-  // Stops asked for while a pass or Start's first read waits; they finish
-  // when it returns, so the raw file gets the pass's last line first.
-  int stopsPending_ = 0;
-  // Counts Starts, so a pass can tell that a Start ran inside its read.
-  quint64 recordingGeneration_ = 0;
-  // Monotonic seconds at the last Start; the live clock counts from here so
-  // its single-precision value stays fine-grained however long the program runs.
-  double liveClockOrigin_ = 0;
   bool firstActivationDone_ = false;   // a pass or Start's first read is waiting for a frame
 };

@@ -5,9 +5,13 @@ list(APPEND AFLOG_CORE_SOURCES
   app/palette.cpp
   app/file_io.cpp
   app/text_fields.cpp
+  app/console_prompts.cpp
+  app/event_loop.cpp
+  app/record_options.cpp
+  app/stop_signals.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
-  app/event_loop.cpp
+  app/headless_main.cpp
   app/qt_prompts.cpp
   app/system_clock.cpp
   app/qt_launcher.cpp

@@ -29,6 +29,7 @@
 
 #include "acquisition/qt_serial_port.h"
 #include "app/launcher.h"
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/numeric.h"
 #include "app/prompts.h"
@@ -173,6 +174,7 @@ int main(int argc, char* argv[]) {
   MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
   window.StartUp();
   AppState& st = window.state();
+  RecordingState& rs = window.recording();
   st.loggerModel = model;
   st.fuelType = 0;
   st.comPorts[0] = 1;
@@ -210,8 +212,8 @@ int main(int argc, char* argv[]) {
   std::fflush(stdout);
   // Start waits in its first read for a frame, which the logger sends meanwhile.
   window.Command1_Click(0);
-  if (latenciesMs.size() < wanted && st.stopFlag == 0 && logger.isRunning()) done.exec();
-  const bool recording = st.stopFlag == 0;
+  if (latenciesMs.size() < wanted && rs.stopFlag == 0 && logger.isRunning()) done.exec();
+  const bool recording = rs.stopFlag == 0;
   window.Command1_Click(1);
   logger.quit();
   logger.wait();

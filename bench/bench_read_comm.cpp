@@ -18,6 +18,7 @@
 
 #include "acquisition/qt_serial_port.h"
 #include "app/launcher.h"
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
   MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
   window.StartUp();  // calibrates the read's patience on this machine
   AppState& st = window.state();
+  RecordingState& rs = window.recording();
   st.loggerModel = model;
   st.fuelType = 0;
   st.fuelFactors[0] = 1.0;
@@ -68,7 +70,7 @@ int main(int argc, char* argv[]) {
 
   QTextStream out(stdout);
   out << "ReadComm back to back, " << (model == kLoggerRQM9 ? "RQ-M9" : "RQ-G7") << " at "
-      << framesPerSecond << " frames/s, " << seconds << " s; poll budget " << st.pollBudget
+      << framesPerSecond << " frames/s, " << seconds << " s; poll budget " << rs.pollBudget
       << " polls\n";
   out.flush();
 
@@ -80,8 +82,8 @@ int main(int argc, char* argv[]) {
   while (wall.elapsed() < qint64(seconds * 1000)) {
     window.ReadComm();
     ++reads;
-    if (!st.currentReading.isEmpty()) ++readings;
-    if (st.stopFlag == 1) ++giveUps;
+    if (!rs.currentReading.isEmpty()) ++readings;
+    if (rs.stopFlag == 1) ++giveUps;
   }
   const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
   const CpuSeconds cpuEnd = ProcessCpu();

@@ -24,6 +24,7 @@
 
 #include "acquisition/qt_serial_port.h"
 #include "app/launcher.h"
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
@@ -59,6 +60,7 @@ int main(int argc, char* argv[]) {
   MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
   window.StartUp();
   AppState& st = window.state();
+  RecordingState& rs = window.recording();
   st.loggerModel = kLoggerRQG7;
   st.comPorts[0] = 1;
   st.stripChartSeconds = static_cast<qint16>(sectionSeconds);
@@ -96,7 +98,7 @@ int main(int argc, char* argv[]) {
   const double cpu = ProcessCpu().Total() - cpuStart;
   const long residentAtEnd = ResidentKiB();
   const qint64 frames = logger.FramesSent() - framesStart;
-  const bool stillRecording = st.stopFlag == 0;
+  const bool stillRecording = rs.stopFlag == 0;
   window.Command1_Click(1);  // the review question is answered No
 
   QFile raw(QDir(folder.path()).filePath(QStringLiteral("TCFiles/TempRAW.txt")));

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/clock.h"
+#include "acquisition/recorder.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/numeric.h"
@@ -36,22 +36,17 @@ QString TimePromptText(qint16 seconds) {
 }
 }  // namespace
 
-float MainWindow::LiveClock() {
-  // The monotonic clock, not the time of day: a recording that runs past
-  // midnight keeps counting up. Counted from the last Start, a float still
-  // resolves milliseconds after a day of recording.
-  return static_cast<float>(sv.clock->MonotonicSeconds() - liveClockOrigin_);
-}
+float MainWindow::LiveClock() { return recorder_->LiveClock(); }
 
 void MainWindow::UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, double& RecordTime,
                               QString& LastText1, qint16& UseRecordedTime) {
-  const bool laidOut = st.recordingActive == 0;
+  const bool laidOut = rec.recordingActive == 0;
   if (laidOut) ChartLayout();
   if (st.firstLinePending == 1) {
     st.sectionFirstLines[st.chartSection] = LastText1;
     st.firstLinePending = 0;
   }
-  const double reading = NumericValue(st.currentReading);
+  const double reading = NumericValue(rec.currentReading);
   DrawGaugeNeedle(0, static_cast<float>(reading));
   const float y = NormaliseReading(reading, st.scaleMin, st.scaleMax, st.scaleFactor);
   if (DoingStripChart == 2) {
@@ -115,8 +110,7 @@ void MainWindow::ChartLayout() {
   FinishSection();
   const float now = LiveClock();
   st.sectionClockBase = now;
-  st.startTimer = now;
-  st.recordingActive = 1;
+  recorder_->SetTimeZero(now);
 }
 
 void MainWindow::FinishSection() {
@@ -159,7 +153,7 @@ void MainWindow::ChangeSection(qint16 UseRecordedTime) {
     st.recordedSectionBase += static_cast<float>(st.stripChartSeconds);
     st.sectionStartTimes[newest] = st.recordedSectionBase;
   } else {
-    st.sectionStartTimes[newest] = now - st.startTimer;
+    st.sectionStartTimes[newest] = now - rec.startTimer;
   }
   // The next point's line starts at the new section's left edge.
   st.previousX = 0;

@@ -3,6 +3,7 @@
 
 #include "app/event_loop.h"
 #include "app/file_io.h"
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/prompts.h"
@@ -10,7 +11,7 @@
 #include "files/export_file.h"
 
 void MainWindow::Command3_Click() {
-  if (st.stopFlag != 1) {
+  if (rec.stopFlag != 1) {
     // A running recording ends exactly as the Stop button ends it, questions
     // included; whatever the answers, the export goes on with what was recorded.
     Command1_Click(1);

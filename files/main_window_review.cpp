@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "app/clock.h"
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/numeric.h"
 #include "display/picture_box.h"
@@ -56,11 +57,11 @@ void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
   st.previousX = 0;
   st.previousY = 0;
-  st.frameDelimiter = QStringLiteral("\r\n");
+  rec.frameDelimiter = QStringLiteral("\r\n");
   const QStringList lines = ReplotLines(Text1->Text());
   Text1->SetText(QString());
   List1->clear();
-  st.recordingActive = 0;
+  rec.recordingActive = 0;
   st.recordedSectionBase = 0;
   for (float& start : st.sectionStartTimes) start = 0;
 
@@ -73,17 +74,17 @@ void MainWindow::AnalyzeData() {
     if (Ended()) break;
     const ReplotLine parsed = ParseReplotLine(line);
     if (!parsed.hasPair) break;
-    st.elapsedTime = parsed.time;
-    Label1[0]->setText(FormatByPicture(st.elapsedTime, QStringLiteral("#########.0")));
-    st.currentReading = ReplotReadingText(parsed.readingText);
-    Label11[0]->setText(st.currentReading);
-    st.lastLine = Label1[0]->text() + QStringLiteral("   ") + st.currentReading;
-    Text1->Append(st.lastLine + QStringLiteral("\r\n"));
-    List1->addItem(st.lastLine);
+    rec.elapsedTime = parsed.time;
+    Label1[0]->setText(FormatByPicture(rec.elapsedTime, QStringLiteral("#########.0")));
+    rec.currentReading = ReplotReadingText(parsed.readingText);
+    Label11[0]->setText(rec.currentReading);
+    rec.lastLine = Label1[0]->text() + QStringLiteral("   ") + rec.currentReading;
+    Text1->Append(rec.lastLine + QStringLiteral("\r\n"));
+    List1->addItem(rec.lastLine);
     qint16 startOver = 0;
     qint16 useRecordedTime = 1;
     screen.BeforeLine();
-    UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+    UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime);
     screen.AfterLine();
   }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "acquisition/qt_serial_port.h"
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "sim/logger_sim.h"
 #include "tests/support/fake_launcher.h"
@@ -70,8 +71,9 @@ struct LineFixture {
     window->StartUp();
     clock.autoAdvance = 0;
     AppState& st = window->state();
+    RecordingState& rs = window->recording();
     st.loggerModel = loggerModel;
-    st.pollBudget = pollBudget;
+    rs.pollBudget = pollBudget;
     st.fuelType = fuelType;
     // The fuel table as the settings fill it: gasoline 1, lambda readout 1/14.7.
     st.fuelFactors[0] = 1.0;

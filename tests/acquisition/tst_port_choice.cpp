@@ -86,13 +86,13 @@ void TstPortChoice::startCommUsesPortOneForNumbersOutOfRange() {
   QVERIFY2(f.Plug(f.sim, QuietLogger(), used), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQG7, 100);
   w.state().comPorts[0] = qint16(stored);
-  w.state().stopFlag = 0;
+  w.recording().stopFlag = 0;
 
   QVERIFY(w.StartComm());
   QCOMPARE(w.state().comPorts[0], qint16(used));
   QVERIFY(f.port.IsOpen());
   QCOMPARE(f.port.DeviceName(), f.PortLink(used));
-  QCOMPARE(w.state().stopFlag, qint16(0));
+  QCOMPARE(w.recording().stopFlag, qint16(0));
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
@@ -122,13 +122,13 @@ void TstPortChoice::startCommTellsWhyThePortWillNotOpen() {
   QVERIFY(QFile::link(QStringLiteral("/nonexistent/ttyUSB7"), f.PortLink(3)));
   MainWindow& w = f.Start(kLoggerRQM9, 100);
   w.state().comPorts[0] = 3;
-  w.state().stopFlag = 0;  // as Start leaves it just before opening the port
+  w.recording().stopFlag = 0;  // as Start leaves it just before opening the port
   f.prompts.Answer(PromptAnswer::Ok);
 
   QVERIFY(!w.StartComm());
 
   QVERIFY(!f.port.IsOpen());
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
   QCOMPARE(w.state().comPorts[0], qint16(3));
   QCOMPARE(f.prompts.Log().size(), 1);
   const ScriptedPrompts::Record& box = f.prompts.Log().constFirst();
@@ -282,14 +282,14 @@ void TstPortChoice::scanDuringRecordingStopsItFirst() {
   LineFixture f;
   QVERIFY(LinkOthersToNothing(f, {}));
   MainWindow& w = f.Start(kLoggerRQG7, 100);
-  w.state().stopFlag = 0;  // a recording runs
+  w.recording().stopFlag = 0;  // a recording runs
   w.state().recordToFile = 0;
   f.prompts.Answer(PromptAnswer::Ok);
   f.prompts.Type(QString());
 
   w.mnuComPort1_Click();
 
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
   QCOMPARE(f.prompts.Log().size(), 2);
 }
 

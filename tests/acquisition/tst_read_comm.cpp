@@ -105,11 +105,11 @@ void TstReadComm::scriptedLine() {
   w.ReadComm();
   pacer.stop();
 
-  QCOMPARE(w.state().currentReading, reading);
+  QCOMPARE(w.recording().currentReading, reading);
   QCOMPARE(w.Label7->text(), status);
-  QCOMPARE(w.state().stopFlag, qint16(0));
+  QCOMPARE(w.recording().stopFlag, qint16(0));
   QCOMPARE(f.prompts.Log().size(), 0);
-  QCOMPARE(w.state().frameDelimiter, model == kLoggerRQM9 ? QStringLiteral("\r")
+  QCOMPARE(w.recording().frameDelimiter, model == kLoggerRQM9 ? QStringLiteral("\r")
                                                           : QStringLiteral("\r\n"));
   if (pieces.count(QByteArray()) + 1 < pieces.size())
     QVERIFY2(f.port.pieces.size() >= 2, "the frame should have come in more than one read");
@@ -140,8 +140,8 @@ void TstReadComm::readsTheLoggerAtItsPace() {
   w.Label7->setText(kUnchanged);
   for (int read = 0; read < 3; ++read) {
     w.ReadComm();
-    QVERIFY2(QRegularExpression(pattern).match(w.state().currentReading).hasMatch(),
-             qPrintable(w.state().currentReading));
+    QVERIFY2(QRegularExpression(pattern).match(w.recording().currentReading).hasMatch(),
+             qPrintable(w.recording().currentReading));
   }
   if (statusCleared) QCOMPARE(w.Label7->text(), QString());
   else QVERIFY(w.Label7->text() != QString());
@@ -175,13 +175,16 @@ void TstReadComm::givesUpAfterTheBudget() {
   MainWindow& w = f.Start(qint16(chosenModel), budget);
   QVERIFY(w.StartComm());
   f.prompts.Answer(PromptAnswer::Ok);
-  w.state().currentReading = QStringLiteral("left from before");
+  w.recording().currentReading = QStringLiteral("left from before");
 
   w.ReadComm();
 
-  QCOMPARE(f.port.reads, budget + 1);
-  QCOMPARE(w.state().stopFlag, qint16(1));
-  QCOMPARE(w.state().currentReading, QString());
+  // Polls last their time whether or not bytes arrive; on a silent line each
+  // is one read.
+  QCOMPARE(w.recorder().LastReadPolls(), budget + 1);
+  if (simMode == Mode::Silence) QCOMPARE(f.port.reads, budget + 1);
+  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recording().currentReading, QString());
   QCOMPARE(f.prompts.Texts(), QStringList{kNotReceiving});
   QCOMPARE(f.prompts.Log().constFirst().title, kDefaultTitle);
   if (simMode == Mode::OtherModel) QVERIFY2(!f.port.pieces.isEmpty(), "frames should have come");
@@ -190,38 +193,43 @@ void TstReadComm::givesUpAfterTheBudget() {
 void TstReadComm::formatWarningOnceThenOnlyGiveUps() {
   LineFixture f;
   QVERIFY2(f.Plug(f.sim, QuietLogger(kLoggerRQG7)), qPrintable(f.sim.ErrorText()));
-  MainWindow& w = f.Start(kLoggerRQG7, 20);
+  MainWindow& w = f.Start(kLoggerRQG7, 40);
   QVERIFY(w.StartComm());
-  // Noise without a CR or LF, 1000 characters after each of the first eight
-  // polls of every read: the sixth batch takes a read past 5000.
+  // Noise without a CR or LF, eight batches of 1000 characters every 25 ms,
+  // so they land in polls of their own: the sixth takes a read past 5000.
   QByteArray noise;
   for (int i = 0; i < 1000; ++i) noise += char('!' + (i * 7) % 90);
-  int firstReadOfThisRead = 1;
-  f.port.atRead = [&](int read) {
-    if (read - firstReadOfThisRead < 8) QVERIFY(f.sim.WriteRaw(noise));
-  };
+  int batchesLeft = 0;
+  QTimer pacer;
+  QObject::connect(&pacer, &QTimer::timeout, [&] {
+    if (batchesLeft > 0 && f.sim.WriteRaw(noise)) --batchesLeft;
+  });
+  pacer.start(25);
   for (int i = 0; i < 3; ++i) f.prompts.Answer(PromptAnswer::Ok);
 
+  batchesLeft = 8;
   w.ReadComm();
+  QCOMPARE(batchesLeft, 0);
   QCOMPARE(f.prompts.Texts(), (QStringList{kFormatWarning, kNotReceiving}));
   QCOMPARE(f.prompts.Log().constFirst().buttons, PromptButtons::Ok);
-  QCOMPARE(w.state().formatWarningShown, qint16(1));
-  QCOMPARE(w.state().stopFlag, qint16(1));
-  QCOMPARE(w.state().currentReading, QString());
-  QCOMPARE(f.port.reads, 21);
+  QCOMPARE(w.recording().formatWarningShown, qint16(1));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recording().currentReading, QString());
+  QCOMPARE(w.recorder().LastReadPolls(), 41);
   // The text collected before the warning was dropped, what came after it kept.
   const qsizetype received = f.port.pieces.join().size();
   QCOMPARE(received, 8000);
-  QVERIFY2(w.state().receiveBuffer.size() > 0 && w.state().receiveBuffer.size() < 5000,
-           qPrintable(QString::number(w.state().receiveBuffer.size())));
+  QVERIFY2(w.recording().receiveBuffer.size() > 0 && w.recording().receiveBuffer.size() < 5000,
+           qPrintable(QString::number(w.recording().receiveBuffer.size())));
 
   // The next read warns no more and applies no limit: all its 8000 stay.
-  firstReadOfThisRead = f.port.reads + 1;
+  batchesLeft = 8;
   w.ReadComm();
+  QCOMPARE(batchesLeft, 0);
   QCOMPARE(f.prompts.Texts(), (QStringList{kFormatWarning, kNotReceiving, kNotReceiving}));
-  QCOMPARE(f.port.reads, 42);
-  QCOMPARE(w.state().receiveBuffer.size(), 8000);
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().LastReadPolls(), 41);
+  QCOMPARE(w.recording().receiveBuffer.size(), 8000);
+  QCOMPARE(w.recording().stopFlag, qint16(1));
 }
 
 void TstReadComm::unplugMidReadStopsWithOneMessage() {
@@ -239,9 +247,9 @@ void TstReadComm::unplugMidReadStopsWithOneMessage() {
   w.ReadComm();
 
   QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
-  QCOMPARE(w.state().stopFlag, qint16(1));
-  QCOMPARE(w.state().currentReading, QString());
-  QCOMPARE(w.state().receiveBuffer, QStringLiteral("0.98\r1.0"));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recording().currentReading, QString());
+  QCOMPARE(w.recording().receiveBuffer, QStringLiteral("0.98\r1.0"));
   QCOMPARE(f.prompts.Log().size(), 1);
   const ScriptedPrompts::Record& box = f.prompts.Log().constFirst();
   QCOMPARE(box.text, QStringLiteral("The connection to the logger on Com Port 1 (%1) was lost: "
@@ -260,20 +268,20 @@ void TstReadComm::unplugDuringRecordingKeepsEarlierReadings() {
   LoggerSimulator::Options options;
   options.model = kLoggerRQM9;
   options.warmupSeconds = 0;
-  options.unplugAfterSeconds = 1.0;
+  options.unplugAfterSeconds = 2.0;  // past the start-up's calibration
   QVERIFY2(f.Plug(f.sim, options), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQM9, 100000);
   QVERIFY(w.StartComm());
   f.prompts.Answer(PromptAnswer::Ok);
 
   // Reads back to back until one stops, as the passes of a recording do.
-  w.state().stopFlag = 0;
+  w.recording().stopFlag = 0;
   QStringList readings;
-  for (int read = 0; read < 100 && w.state().stopFlag == 0; ++read) {
+  for (int read = 0; read < 100 && w.recording().stopFlag == 0; ++read) {
     w.ReadComm();
-    readings << w.state().currentReading;
+    readings << w.recording().currentReading;
   }
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
   QVERIFY2(readings.size() >= 3, qPrintable(readings.join(u'|')));
   QCOMPARE(readings.constLast(), QString());
   for (qsizetype i = 0; i + 1 < readings.size(); ++i)
@@ -288,26 +296,26 @@ void TstReadComm::stopClickedDuringReadIsNoGiveUp() {
   QVERIFY2(f.Plug(f.sim, QuietLogger(kLoggerRQM9)), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQM9, kPatientBudget);
   QVERIFY(w.StartComm());
-  QTimer::singleShot(50, [&] { w.state().stopFlag = 1; });  // Stop while the read waits
+  QTimer::singleShot(50, [&] { w.recording().stopFlag = 1; });  // Stop while the read waits
   QTimer::singleShot(150, [&] { f.sim.WriteRaw("\r1.000\r"); });
 
   w.ReadComm();
 
-  QCOMPARE(w.state().currentReading, QStringLiteral("14.70"));
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recording().currentReading, QStringLiteral("14.70"));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
 void TstReadComm::portNeverOpenedEndsReadSilently() {
   LineFixture f;
   MainWindow& w = f.Start(kLoggerRQG7, kPatientBudget);
-  w.state().currentReading = QStringLiteral("12.0");
+  w.recording().currentReading = QStringLiteral("12.0");
 
   w.ReadComm();
 
   QCOMPARE(f.port.reads, 1);
-  QCOMPARE(w.state().currentReading, QString());
-  QCOMPARE(w.state().stopFlag, qint16(0));
+  QCOMPARE(w.recording().currentReading, QString());
+  QCOMPARE(w.recording().stopFlag, qint16(0));
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
@@ -327,7 +335,7 @@ void TstReadComm::portScanDuringReadEndsItQuietly() {
   QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
   QCOMPARE(f.prompts.Log().size(), 2);
   QCOMPARE(f.prompts.Log().at(1).kind, ScriptedPrompts::Kind::InputBox);
-  QCOMPARE(w.state().currentReading, QString());
+  QCOMPARE(w.recording().currentReading, QString());
   QVERIFY(!f.port.IsOpen());
 }
 

@@ -34,7 +34,7 @@ void TstMainWindow::startUpState() {
   QCOMPARE(w.windowTitle(), QStringLiteral("A/F Data Logger - Quenmorr Inc.   [ Untitled ]"));
   QCOMPARE(w.state().currentFileName, QStringLiteral("Untitled"));
   QCOMPARE(w.state().currentFilePath, f.Path(QStringLiteral("AFFiles/Untitled")));
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
   QCOMPARE(w.state().fuelType, qint16(0));
   QVERIFY(QDir(f.Path(QStringLiteral("AFFiles"))).exists());
   QVERIFY(QDir(f.Path(QStringLiteral("TCFiles"))).exists());
@@ -45,9 +45,9 @@ void TstMainWindow::pollBudgetCalibration_data() {
   QTest::addColumn<double>("secondsPerIteration");
   QTest::addColumn<int>("lowest");
   QTest::addColumn<int>("highest");
-  // Half a second of the monotonic clock, times 4.
-  QTest::newRow("10 ms per iteration") << 0.01 << 4 * 49 << 4 * 51;
-  QTest::newRow("100 ms per iteration") << 0.1 << 4 * 4 << 4 * 6;
+  // Three quarters of a second of the monotonic clock, times 4.
+  QTest::newRow("10 ms per iteration") << 0.01 << 4 * 74 << 4 * 76;
+  QTest::newRow("100 ms per iteration") << 0.1 << 4 * 7 << 4 * 9;
   // A clock that jumps past the half second at once still gives a usable budget.
   QTest::newRow("clock jumps a whole second") << 1.0 << 4 << 4;
 }
@@ -58,7 +58,7 @@ void TstMainWindow::pollBudgetCalibration() {
   MainWindow& w = f.Start();
   f.clock.autoAdvance = secondsPerIteration;
   w.MeasurePollBudget();
-  const int budget = w.state().pollBudget;
+  const int budget = w.recording().pollBudget;
   QCOMPARE(budget % 4, 0);
   QFETCH(int, lowest);
   QFETCH(int, highest);
@@ -252,9 +252,9 @@ void TstMainWindow::functionKeysWorkWithFocusInList() {
   QVERIFY(w.List1->hasFocus());
 
   // F2 stops a recording.
-  w.state().stopFlag = 0;
+  w.recording().stopFlag = 0;
   QTest::keyClick(w.windowHandle(), Qt::Key_F2);
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
 
   // F1 starts one: with unsaved data it first asks, and Cancel leaves all as it was.
   w.state().dataChanged = 1;
@@ -262,7 +262,7 @@ void TstMainWindow::functionKeysWorkWithFocusInList() {
   QTest::keyClick(w.windowHandle(), Qt::Key_F1);
   QCOMPARE(f.prompts.Log().size(), 1);
   QCOMPARE(f.prompts.Log().first().text, QStringLiteral("Save this recorded data?"));
-  QCOMPARE(w.state().stopFlag, qint16(1));
+  QCOMPARE(w.recording().stopFlag, qint16(1));
   QVERIFY(w.List1->hasFocus());
 }
 

@@ -100,8 +100,9 @@ MainWindow& TstStripChart::StartWindow() {
 void TstStripChart::BeginLive(qint16 seconds) {
   StartWindow();
   AppState& st = w->state();
+  RecordingState& rs = w->recording();
   st.stripChartSeconds = seconds;
-  st.recordingActive = 0;
+  rs.recordingActive = 0;
   st.liveClockState = 2;
   st.pointX = st.previousX = st.previousY = 0;
   for (float& start : st.sectionStartTimes) start = 0;
@@ -113,31 +114,34 @@ void TstStripChart::BeginLive(qint16 seconds) {
 
 void TstStripChart::PlotLive(double atSeconds, const QString& reading) {
   AppState& st = w->state();
+  RecordingState& rs = w->recording();
   fx->clock.monotonic = liveBase + atSeconds;
-  st.currentReading = reading;
-  st.elapsedTime = atSeconds;
-  st.lastLine = LineAt(atSeconds, reading);
-  w->Text1->Append(st.lastLine + QStringLiteral("\r\n"));
-  w->List1->addItem(st.lastLine);
+  rs.currentReading = reading;
+  rs.elapsedTime = atSeconds;
+  rs.lastLine = LineAt(atSeconds, reading);
+  w->Text1->Append(rs.lastLine + QStringLiteral("\r\n"));
+  w->List1->addItem(rs.lastLine);
   qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime);
 }
 
 void TstStripChart::PlotRecorded(double recordTime) {
   AppState& st = w->state();
-  st.currentReading = QStringLiteral("14.7");
-  st.elapsedTime = recordTime;
-  st.lastLine = LineAt(recordTime, st.currentReading);
+  RecordingState& rs = w->recording();
+  rs.currentReading = QStringLiteral("14.7");
+  rs.elapsedTime = recordTime;
+  rs.lastLine = LineAt(recordTime, rs.currentReading);
   qint16 startOver = 0;
   qint16 useRecordedTime = 1;
-  w->UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime);
 }
 
 void TstStripChart::startUpLaysOutThreeSections() {
   StartWindow();
   const AppState& st = w->state();
-  QCOMPARE(st.recordingActive, qint16(1));
+  const RecordingState& rs = w->recording();
+  QCOMPARE(rs.recordingActive, qint16(1));
   QCOMPARE(st.doingStripChart, qint16(1));
   // A missing setting (0) is laid out as 15 seconds.
   QCOMPARE(st.stripChartSeconds, qint16(15));
@@ -179,14 +183,15 @@ void TstStripChart::scaleTextsOnTheLeftmostSection() {
   QFETCH(QString, bottom);
   StartWindow();
   AppState& st = w->state();
+  RecordingState& rs = w->recording();
   st.scaleMin = scaleMin;
   st.scaleMax = scaleMax;
   st.scaleFactor = 1 / (scaleMax - scaleMin);
-  st.recordingActive = 0;
+  rs.recordingActive = 0;
   st.doingStripChart = 2;
   qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime);
   QCOMPARE(startOver, qint16(1));
   QCOMPARE(st.doingStripChart, qint16(1));
   for (int i = 0; i < 3; ++i) {
@@ -341,8 +346,9 @@ void TstStripChart::wrapReusesTheOldestSectionAndTrims() {
 void TstStripChart::replotSectionsSpanRecordedTime() {
   StartWindow();
   AppState& st = w->state();
+  RecordingState& rs = w->recording();
   st.stripChartSeconds = 5;
-  st.recordingActive = 0;
+  rs.recordingActive = 0;
   st.recordedSectionBase = 0;
   st.doingStripChart = 1;
   for (const double t : {0.0, 2.0, 5.0}) PlotRecorded(t);

@@ -37,6 +37,7 @@ void TstUnpluggedLogger::unplugMidRecordingKeepsEveryLine() {
   WindowFixture fx;
   MainWindow& w = fx.Start();
   AppState& st = w.state();
+  RecordingState& rs = w.recording();
   st.loggerModel = static_cast<qint16>(model);
   st.recordToFile = 1;
   st.comPorts[0] = 1;
@@ -55,15 +56,15 @@ void TstUnpluggedLogger::unplugMidRecordingKeepsEveryLine() {
   // of a second apart on the manual clock, until the lost line ends them.
   w.Command1_Click(0);
   w.Timer1->stop();
-  QCOMPARE(st.stopFlag, qint16(0));
+  QCOMPARE(rs.stopFlag, qint16(0));
   fx.prompts.Answer(PromptAnswer::Ok);
   int passes = 0;
-  while (st.stopFlag == 0 && passes < 200) {
+  while (rs.stopFlag == 0 && passes < 200) {
     fx.clock.Advance(0.1);
     w.Timer1_Timer();
     ++passes;
   }
-  QCOMPARE(st.stopFlag, qint16(1));
+  QCOMPARE(rs.stopFlag, qint16(1));
   QVERIFY(!sim.IsRunning());
 
   // One clear message, naming the port and what to do.

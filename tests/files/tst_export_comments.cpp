@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "files/comments_dialog.h"
 #include "tests/acquisition/line_fixture.h"
@@ -152,12 +153,13 @@ void TstExportComments::exportDuringRecordingStopsItFirst() {
   MainWindow& window = fixture.Start();
   fixture.launcher.available = {"xdg-open"};
   AppState& st = window.state();
+  RecordingState& rs = window.recording();
   // A recording that writes its raw file and has unsaved readings so far.
-  st.stopFlag = 0;
+  rs.stopFlag = 0;
   st.recordToFile = 1;
   st.dataChanged = 1;
-  st.rawFile = std::make_unique<QFile>(fixture.Path("TCFiles/TempRAW.txt"));
-  QVERIFY(st.rawFile->open(QIODevice::WriteOnly | QIODevice::Truncate));
+  rs.rawFile = std::make_unique<QFile>(fixture.Path("TCFiles/TempRAW.txt"));
+  QVERIFY(rs.rawFile->open(QIODevice::WriteOnly | QIODevice::Truncate));
   const QStringList recorded{"      0.1   14.70", "      0.2   14.68"};
   FillList(window, recorded);
   fixture.prompts.Answer(answer);
@@ -165,8 +167,8 @@ void TstExportComments::exportDuringRecordingStopsItFirst() {
 
   window.Command3_Click();
 
-  QCOMPARE(st.stopFlag, qint16(1));
-  QVERIFY(!st.rawFile || !st.rawFile->isOpen());
+  QCOMPARE(rs.stopFlag, qint16(1));
+  QVERIFY(!rs.rawFile || !rs.rawFile->isOpen());
   const auto& log = fixture.prompts.Log();
   QCOMPARE(log.size(), 1 + notices);
   QVERIFY2(log[0].text.startsWith("Review this RAW recorded data file also in Notepad?"),
@@ -194,9 +196,10 @@ void TstExportComments::exportWhileAPassWaitsForItsFrame() {
   MainWindow& window = f.Start(kLoggerRQG7, 400);
   f.launcher.available = {"xdg-open"};
   AppState& st = window.state();
+  RecordingState& rs = window.recording();
   st.recordToFile = 1;
   window.Command1_Click(0);
-  QCOMPARE(st.stopFlag, qint16(0));
+  QCOMPARE(rs.stopFlag, qint16(0));
   QTRY_VERIFY_WITH_TIMEOUT(window.List1->count() >= 3, 10000);
 
   QStringList rowsAtClick;
@@ -211,8 +214,8 @@ void TstExportComments::exportWhileAPassWaitsForItsFrame() {
   f.prompts.Answer(PromptAnswer::No);
   f.prompts.Answer(PromptAnswer::No);
   QTRY_VERIFY_WITH_TIMEOUT(clicked && f.prompts.Pending() == 0, 10000);
-  QTRY_VERIFY(!st.rawFile || !st.rawFile->isOpen());
-  QCOMPARE(st.stopFlag, qint16(1));
+  QTRY_VERIFY(!rs.rawFile || !rs.rawFile->isOpen());
+  QCOMPARE(rs.stopFlag, qint16(1));
 
   QByteArray expected;
   for (const QString& row : rowsAtClick) expected += row.toLatin1() + "\r\n";

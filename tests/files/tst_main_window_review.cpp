@@ -80,7 +80,7 @@ void TstMainWindowReview::replotKeepsTheLastThreeSections() {
   QCOMPARE(w.state().sectionStartTimes[2], 30.0f);
   QCOMPARE(w.Label1[0]->text(), QStringLiteral("60.0"));
   QCOMPARE(w.Label11[0]->text(), QStringLiteral("12.0"));
-  QCOMPARE(w.state().frameDelimiter, QStringLiteral("\r\n"));
+  QCOMPARE(w.recording().frameDelimiter, QStringLiteral("\r\n"));
   // The list is laid out to its last row when the replot returns.
   QVERIFY(w.List1->visualItemRect(w.List1->item(rows.size() - 1)).isValid());
   QVERIFY(w.centralWidget()->updatesEnabled());

@@ -1,5 +1,7 @@
 #include "tests/support/window_fixture.h"
 
+#include "acquisition/recorder.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -24,7 +26,7 @@ MainWindow& WindowFixture::Start(qint32 pollBudget) {
   Services services{&prompts, &clock, &launcher, port.get(), folder.path()};
   window = std::make_unique<MainWindow>(services);
   window->StartUp();
-  if (pollBudget > 0) window->state().pollBudget = pollBudget;
+  if (pollBudget > 0) window->recording().pollBudget = pollBudget;
   clock.autoAdvance = 0.0;
   return *window;
 }

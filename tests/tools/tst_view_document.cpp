@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/qt_launcher.h"
 #include "tests/support/window_fixture.h"
@@ -163,19 +164,20 @@ void TstViewDocument::helpLeavesTheRawRecordingFileOpen() {
   WriteBytes(fixture.Path("Text/AFHelp.txt"), "help\r\n");
   // The raw file as a running recording holds it: open from Start to Stop.
   AppState& st = window.state();
-  st.stopFlag = 0;
+  RecordingState& rs = window.recording();
+  rs.stopFlag = 0;
   st.recordToFile = 1;
-  st.rawFile = std::make_unique<QFile>(fixture.Path("TCFiles/TempRAW.txt"));
-  QVERIFY(st.rawFile->open(QIODevice::WriteOnly | QIODevice::Truncate));
-  st.rawFile->write("      1.0   14.70\r\n");
+  rs.rawFile = std::make_unique<QFile>(fixture.Path("TCFiles/TempRAW.txt"));
+  QVERIFY(rs.rawFile->open(QIODevice::WriteOnly | QIODevice::Truncate));
+  rs.rawFile->write("      1.0   14.70\r\n");
   fixture.prompts.Answer(PromptAnswer::Ok);
 
   window.mnuHelpHelp_Click();
 
-  QVERIFY(st.rawFile && st.rawFile->isOpen());
-  QCOMPARE(st.rawFile->write("      1.1   14.72\r\n"), qint64(19));
-  st.rawFile->close();
-  st.stopFlag = 1;
+  QVERIFY(rs.rawFile && rs.rawFile->isOpen());
+  QCOMPARE(rs.rawFile->write("      1.1   14.72\r\n"), qint64(19));
+  rs.rawFile->close();
+  rs.stopFlag = 1;
   QCOMPARE(ReadBytes(fixture.Path("TCFiles/TempRAW.txt")),
            QByteArray("      1.0   14.70\r\n      1.1   14.72\r\n"));
 }

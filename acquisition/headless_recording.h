@@ -1,0 +1,64 @@
+#pragma once
+// A recording without a screen, for a small computer left running in the car:
+// the same recorder, settings file, raw file and data file as the window, with
+// every reading line printed to standard output as it is logged and every
+// message to standard error.
+#include <QObject>
+#include <QString>
+#include <QTextStream>
+#include <optional>
+
+#include "acquisition/recorder.h"
+#include "app/app_state.h"
+
+class Clock;
+class Prompts;
+class SerialPort;
+
+struct HeadlessOptions {
+  QString programFolder;                // where AFConfig.qmr and TCFiles are
+  std::optional<qint16> portNumber;     // 1..16; else the settings file's
+  std::optional<qint16> loggerModel;    // kLoggerRQG7 or kLoggerRQM9
+  std::optional<qint16> fuelType;       // 0..5
+  double seconds = 0;                   // 0 records until stopped
+  QString saveFile;                     // data file written at the end; none when empty
+};
+
+// Exit codes of a recording without a screen.
+constexpr int kExitRecorded = 0;
+constexpr int kExitCannotSave = 1;
+constexpr int kExitPortNotOpened = 2;
+constexpr int kExitLoggerLost = 3;
+
+class HeadlessRecording : public QObject {
+  Q_OBJECT
+ public:
+  HeadlessRecording(HeadlessOptions options, SerialPort* port, Prompts& prompts, Clock& clock,
+                    QTextStream& out, QObject* parent = nullptr);
+
+  // Starts the recording; Finished comes when it has ended and been saved.
+  void Start();
+  // Ends the recording after the read under way (a signal, or --seconds).
+  void Stop();
+
+  const AppState& settings() const { return st_; }
+
+ signals:
+  void Finished(int exitCode);
+
+ private:
+  void Tick();
+  void OnLine(const QString& line);
+  void Finish(int exitCode);
+
+  HeadlessOptions options_;
+  SerialPort* port_;
+  Prompts& prompts_;
+  AppState st_;
+  Recorder recorder_;
+  QTextStream& out_;
+  QString log_;  // every line of the recording, each with its delimiter
+  bool stopAsked_ = false;
+  bool finished_ = false;
+  class QTimer* tick_ = nullptr;
+};

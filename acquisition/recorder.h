@@ -1,0 +1,135 @@
+#pragma once
+// The recording itself, apart from any window: the logger's port, the frame
+// reader's loop and its patience, a pass (read a frame, stamp it with its
+// elapsed time, make its log line, keep it in the raw file) and the state of
+// a recording. The window shows what it reports; the recorder without a
+// screen prints it. Nothing here touches a widget.
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "app/app_state.h"
+
+class Clock;
+class Prompts;
+class SerialPort;
+
+// What a recording changes as it runs. Flags hold 0 or 1.
+struct RecordingState {
+  qint16 stopFlag = 0;         // 0 while recording; 1 idle or stop asked
+  qint16 recordingActive = 0;  // 0 until the time base of this recording or replay is set
+  float startTimer = 0;        // live clock at elapsed time 0
+  double elapsedTime = 0;      // seconds of the latest reading, a multiple of 0.1
+  QString lastLine;            // the latest reading line
+  std::unique_ptr<QFile> rawFile;  // open from Start to Stop while recordToFile is 1
+
+  qint32 pollBudget = 0;    // polls after which a read gives up
+  QString frameDelimiter;   // CR for RQ-M9, CR LF otherwise; also ends log lines
+  QString receiveBuffer;    // text received by the current read and not yet used
+  QString currentReading;   // the latest reading as shown
+  qint16 formatWarningShown = 0;
+};
+
+class Recorder : public QObject {
+  Q_OBJECT
+ public:
+  // `settings` supplies the logger model, port number, fuel and the raw-file
+  // switch as the user has them at the moment of each read.
+  Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock,
+           QObject* parent = nullptr);
+  ~Recorder() override;
+
+  RecordingState& state() { return rs_; }
+  const RecordingState& state() const { return rs_; }
+
+  // Measures how many polls fit in half a second of this machine and sets the
+  // read's patience to four times that: 2 to 4 seconds on any computer.
+  void MeasurePollBudget();
+
+  // Opens the logger's port; false (after telling the user why) when it cannot.
+  bool StartComm();
+  // Waits for one frame and makes it the current reading. It ends with a
+  // frame, or after the patience with "Not receiving data.", or when the port
+  // closes under it (quietly, unless the line went away).
+  void ReadComm();
+  // The polls the last read used.
+  qint32 LastReadPolls() const { return lastReadPolls_; }
+
+  // A recording begins: the raw file is made afresh (when kept), and the
+  // live clock, the elapsed time and the delimiter start over.
+  void OpenRawFile(const QString& path);
+  void CloseRawFile();
+  void BeginRecording();
+  // The live clock in seconds since the last BeginRecording.
+  float LiveClock() const;
+  // The first point of a recording or a replay sets elapsed time 0 here.
+  void SetTimeZero(float liveClock);
+
+  // One pass's read: a frame is read, stamped and logged (LineLogged). False
+  // when a Start inside the read began another recording, so the reading
+  // belongs to none.
+  bool ReadAndLogReading();
+
+  // One pass at a time, and a Start's first read counts as one: a tick that
+  // falls due inside a read starts nothing.
+  bool PassRunning() const { return passRunning_; }
+  class PassMark {
+   public:
+    explicit PassMark(Recorder& recorder);
+    ~PassMark();
+    PassMark(const PassMark&) = delete;
+    PassMark& operator=(const PassMark&) = delete;
+
+   private:
+    Recorder& recorder_;
+    bool before_;
+  };
+  // Stop asked for: stopFlag is set at once; false while a pass is running,
+  // whose end finishes the stop (TakePendingStop), so its line is logged first.
+  bool RequestStop();
+  // True (once for each stop asked for during a pass) when such a stop can
+  // finish now.
+  bool TakePendingStop();
+  // Runs `finish` for every pending stop even though a pass is marked
+  // running: a Start inside a read first finishes the stops asked before it.
+  template <typename Finish>
+  void FinishPendingStopsNow(Finish finish) {
+    if (stopsPending_ == 0) return;
+    const bool running = std::exchange(passRunning_, false);
+    while (TakePendingStop()) finish();
+    passRunning_ = running;
+  }
+
+ signals:
+  // A reading line was logged; `reading` is the reading as a number.
+  void LineLogged(const QString& line, double elapsedTime, const QString& readingText,
+                  double reading);
+  // The logger's status text changed (warm-up reports of the RQ-M9).
+  void StatusText(const QString& text);
+  // A read ended without a frame after its patience ran out.
+  void GaveUp();
+  // The line went away during a read; the port is closed.
+  void LineLost();
+
+ private:
+  void WriteRawLine(const QString& line);
+
+  AppState& settings_;
+  SerialPort* port_;  // none in windows that never record
+  Prompts& prompts_;
+  Clock& clock_;
+  RecordingState rs_;
+  qint32 lastReadPolls_ = 0;
+  bool passRunning_ = false;
+  int stopsPending_ = 0;
+  // Counts recordings, so a pass can tell that a Start ran inside its read.
+  quint64 generation_ = 0;
+  // Monotonic seconds at the last BeginRecording; the live clock counts from
+  // here so its single-precision value stays fine-grained however long the
+  // program runs.
+  double liveClockOrigin_ = 0;
+};
+
+// The text of the message for a port that will not open.
+QString PortOpenFailureText(int portNumber, const QString& device, const QString& reason);

@@ -1,0 +1,45 @@
+#pragma once
+// The command line of a recording without a screen:
+//   --record [--port N|DEVICE] [--model RQ-G7|RQ-M9]
+//            [--fuel gasoline|methanol|ethanol|propane|cng|lambda]
+//            [--seconds S] [--save FILE]
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+
+#include "acquisition/headless_recording.h"
+
+struct RecordOptionNames {
+  QCommandLineOption record{QStringLiteral("record"),
+                            QStringLiteral("Record from the logger without a window.")};
+  QCommandLineOption port{QStringLiteral("port"),
+                          QStringLiteral("Port number 1-16, or a serial device such as "
+                                         "/dev/ttyUSB0 (default: the settings file's)."),
+                          QStringLiteral("N|DEVICE")};
+  QCommandLineOption model{QStringLiteral("model"),
+                           QStringLiteral("Logger model, RQ-G7 or RQ-M9 (default: the settings "
+                                          "file's)."),
+                           QStringLiteral("MODEL")};
+  QCommandLineOption fuel{QStringLiteral("fuel"),
+                          QStringLiteral("gasoline, methanol, ethanol, propane, cng or lambda "
+                                         "(default: gasoline)."),
+                          QStringLiteral("FUEL")};
+  QCommandLineOption seconds{QStringLiteral("seconds"),
+                             QStringLiteral("Stop after S seconds (default: at SIGINT or "
+                                            "SIGTERM)."),
+                             QStringLiteral("S")};
+  QCommandLineOption save{QStringLiteral("save"),
+                          QStringLiteral("Save the recording to FILE in the program's data file "
+                                         "format when it ends."),
+                          QStringLiteral("FILE")};
+
+  void AddTo(QCommandLineParser& parser) const {
+    parser.addOptions({record, port, model, fuel, seconds, save});
+  }
+};
+
+// What the parsed options ask for a recording without a screen. The port,
+// when given as a device rather than a number, is returned in `device`.
+// False with `error` set when a value is not one the program knows.
+bool ReadRecordOptions(const QCommandLineParser& parser, const RecordOptionNames& names,
+                       HeadlessOptions& options, QString& device, QString& error);

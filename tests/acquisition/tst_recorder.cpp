@@ -1,0 +1,183 @@
+// The recorder on its own, with no window anywhere: the logger simulator on a
+// real pseudo-terminal, scripted prompts, and either a manual clock (for the
+// stamps) or the real one (for the patience of a read, which is time).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "acquisition/qt_serial_port.h"
+#include "acquisition/recorder.h"
+#include "app/system_clock.h"
+#include "sim/logger_sim.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_prompts.h"
+
+using Mode = LoggerSimulator::Mode;
+
+namespace {
+const QString kNotReceiving = QStringLiteral("Not receiving data.");
+const QString kFormatWarning = QStringLiteral(
+    "Data is being received, but not in format expected.  Click on 'Stop' button to stop this "
+    "data collection.  Then click on Options, then 'A/F Sensor Type' and be sure you've selected "
+    "the proper logger type.");
+
+struct Bench {
+  Bench() : port(folder.path()) {
+    settings.comPorts[0] = 1;
+    settings.fuelFactors[0] = 1.0;
+  }
+  bool Plug(LoggerSimulator::Options options) {
+    options.linkPath = QDir(folder.path()).filePath(QStringLiteral("ports/com1"));
+    return sim.Start(options);
+  }
+  QTemporaryDir folder;
+  AppState settings;
+  QtSerialPort port;
+  ScriptedPrompts prompts;
+  LoggerSimulator sim;
+};
+}  // namespace
+
+class TstRecorder : public QObject {
+  Q_OBJECT
+ private slots:
+  void passesStampLogAndKeepEveryLine();
+  void patienceAtLineSpeed_data();
+  void patienceAtLineSpeed();
+  void stopDuringPassWaitsForItsLine();
+};
+
+void TstRecorder::passesStampLogAndKeepEveryLine() {
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQM9;
+  options.warmupSeconds = 0;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  b.settings.loggerModel = kLoggerRQM9;
+  b.settings.recordToFile = 1;
+  ManualClock clock;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  RecordingState& rs = recorder.state();
+  rs.pollBudget = 400;
+  QSignalSpy logged(&recorder, &Recorder::LineLogged);
+
+  const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TCFiles/TempRAW.txt"));
+  recorder.OpenRawFile(rawPath);
+  recorder.BeginRecording();
+  QVERIFY(recorder.StartComm());
+  recorder.ReadComm();  // the first frame starts the clock and is not logged
+  QVERIFY(!rs.currentReading.isEmpty());
+  recorder.SetTimeZero(recorder.LiveClock());
+  QCOMPARE(logged.count(), 0);
+
+  QStringList lines;
+  for (int pass = 1; pass <= 4; ++pass) {
+    clock.Advance(0.1);
+    QVERIFY(recorder.ReadAndLogReading());
+    lines << rs.lastLine;
+  }
+  recorder.CloseRawFile();
+
+  QCOMPARE(logged.count(), 4);
+  // The time as the readout shows it, three blanks, the reading; the signal
+  // carries the reading once more as a number.
+  QVERIFY2(lines.at(0).startsWith(QStringLiteral(".1   ")), qPrintable(lines.at(0)));
+  QVERIFY2(lines.at(3).startsWith(QStringLiteral(".4   ")), qPrintable(lines.at(3)));
+  for (int i = 0; i < 4; ++i) {
+    const QList<QVariant> args = logged.at(i);
+    QCOMPARE(args.at(0).toString(), lines.at(i));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\.\\d   \\d\\d\\.\\d\\d$"))
+                 .match(lines.at(i))
+                 .hasMatch(),
+             qPrintable(lines.at(i)));
+    QCOMPARE(args.at(3).toDouble(), args.at(2).toString().toDouble());
+  }
+  QFile raw(rawPath);
+  QVERIFY(raw.open(QIODevice::ReadOnly));
+  QCOMPARE(raw.readAll(), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+  QCOMPARE(b.prompts.Log().size(), 0);
+}
+
+void TstRecorder::patienceAtLineSpeed_data() {
+  QTest::addColumn<int>("simModel");
+  QTest::addColumn<Mode>("simMode");
+  QTest::addColumn<int>("chosenModel");
+  QTest::addColumn<QStringList>("messages");
+  QTest::newRow("silent line gives up after the patience")
+      << int(kLoggerRQM9) << Mode::Silence << int(kLoggerRQM9) << QStringList{kNotReceiving};
+  // The fault: every wake-up by arriving bytes counted as a poll, so a busy
+  // line spent the patience in 0.7 s and the warning never came.
+  QTest::newRow("fault: noise at 19200 baud spent the patience before 5000 characters came")
+      << int(kLoggerRQM9) << Mode::Garbage << int(kLoggerRQM9)
+      << QStringList{kFormatWarning, kNotReceiving};
+  QTest::newRow("fault: RQ-M9 frames with RQ-G7 chosen gave up in 1.7 s")
+      << int(kLoggerRQG7) << Mode::OtherModel << int(kLoggerRQG7) << QStringList{kNotReceiving};
+}
+
+void TstRecorder::patienceAtLineSpeed() {
+  QFETCH(int, simModel);
+  QFETCH(Mode, simMode);
+  QFETCH(int, chosenModel);
+  QFETCH(QStringList, messages);
+  Bench b;
+  b.settings.loggerModel = static_cast<qint16>(chosenModel);
+  SystemClock clock;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  recorder.MeasurePollBudget();  // on this machine, as at start-up
+  LoggerSimulator::Options options;
+  options.model = simModel;
+  options.mode = simMode;
+  if (simMode == Mode::OtherModel) options.baud = LoggerSimulator::DefaultBaud(kLoggerRQM9);
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  QVERIFY(recorder.StartComm());
+  for (int i = 0; i < messages.size(); ++i) b.prompts.Answer(PromptAnswer::Ok);
+  QSignalSpy gaveUp(&recorder, &Recorder::GaveUp);
+
+  QElapsedTimer took;
+  took.start();
+  recorder.ReadComm();
+  const double seconds = took.elapsed() / 1000.0;
+
+  QCOMPARE(b.prompts.Texts(), messages);
+  QCOMPARE(gaveUp.count(), 1);
+  QCOMPARE(recorder.state().stopFlag, qint16(1));
+  QCOMPARE(recorder.LastReadPolls(), recorder.state().pollBudget + 1);
+  // About three seconds whatever arrives; the old fault gave up well before two.
+  QVERIFY2(seconds > 2.0 && seconds < 8.0, qPrintable(QString::number(seconds)));
+  if (simMode != Mode::Silence) QVERIFY(b.sim.BytesSent() > 0);
+}
+
+void TstRecorder::stopDuringPassWaitsForItsLine() {
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQG7;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  ManualClock clock;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  recorder.state().pollBudget = 400;
+  recorder.BeginRecording();
+  QVERIFY(recorder.StartComm());
+  recorder.SetTimeZero(recorder.LiveClock());
+
+  bool stoppedAtOnce = true;
+  QSignalSpy logged(&recorder, &Recorder::LineLogged);
+  {
+    const Recorder::PassMark mark(recorder);
+    // A stop asked for while the pass's read waits for its frame.
+    QTimer::singleShot(20, [&] { stoppedAtOnce = recorder.RequestStop(); });
+    QVERIFY(recorder.ReadAndLogReading());
+    QVERIFY(!recorder.TakePendingStop());  // still inside the pass
+  }
+  QVERIFY(!stoppedAtOnce);
+  QCOMPARE(logged.count(), 1);
+  QCOMPARE(recorder.state().stopFlag, qint16(1));
+  QVERIFY(recorder.TakePendingStop());
+  QVERIFY(!recorder.TakePendingStop());
+}
+
+QTEST_GUILESS_MAIN(TstRecorder)
+#include "tst_recorder.moc"
