@@ -1,0 +1,173 @@
+// The real program recording with --record and no display at all: the
+// simulator on a pseudo-terminal linked into a program folder of its own, the
+// program started with DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM removed.
+// What it printed, the raw file and the saved data file must agree, and the
+// window must open the saved file like any other.
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "files/review.h"
+#include "sim/logger_sim.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+// RQ-M9 on port 1, raw file on, 15-second chart sections.
+const QByteArray kSettings =
+    " 15 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
+
+struct ProgramFolder {
+  ProgramFolder() {
+    const QString exe = QDir(folder.path()).filePath(QStringLiteral("AFDataLogger"));
+    copied = QFile::copy(QStringLiteral(AFLOG_BINARY_DIR "/AFDataLogger"), exe);
+    QDir(folder.path()).mkpath(QStringLiteral("ports"));
+    QFile settings(Path(QStringLiteral("AFConfig.qmr")));
+    written = settings.open(QIODevice::WriteOnly) && settings.write(kSettings) == kSettings.size();
+  }
+  QString Path(const QString& relative) const { return QDir(folder.path()).filePath(relative); }
+
+  bool Plug(LoggerSimulator& sim, double unplugAfterSeconds = 0) {
+    LoggerSimulator::Options options;
+    options.model = kLoggerRQM9;
+    options.warmupSeconds = 0;
+    options.unplugAfterSeconds = unplugAfterSeconds;
+    options.linkPath = Path(QStringLiteral("ports/com1"));
+    return sim.Start(options);
+  }
+
+  // Starts the program with no display of any kind.
+  void Run(QProcess& program, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(env);
+    program.start(Path(QStringLiteral("AFDataLogger")), arguments);
+  }
+
+  QTemporaryDir folder;
+  bool copied = false;
+  bool written = false;
+};
+
+QStringList Lines(QByteArray bytes) {
+  bytes.replace("\r\n", "\n");
+  QStringList lines = QString::fromLatin1(bytes).split(u'\n');
+  if (!lines.isEmpty() && lines.constLast().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// Waits for the program to end while the simulator (on this event loop) keeps sending.
+bool WaitForEnd(QProcess& program, int seconds) {
+  QDeadlineTimer deadline(seconds * 1000);
+  while (program.state() != QProcess::NotRunning && !deadline.hasExpired())
+    QTest::qWait(50);
+  return program.state() == QProcess::NotRunning;
+}
+}  // namespace
+
+class TstRecordWithoutWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void recordsSavesAndTheWindowReplotsIt_data();
+  void recordsSavesAndTheWindowReplotsIt();
+  void portThatWillNotOpenExitsTwo();
+};
+
+void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt_data() {
+  QTest::addColumn<QString>("ending");
+  QTest::addColumn<int>("exitCode");
+  QTest::newRow("--seconds 5 ends it") << "seconds" << 0;
+  QTest::newRow("SIGTERM mid-run ends it") << "sigterm" << 0;
+  QTest::newRow("logger unplugged: message, saved, exit 3") << "unplug" << 3;
+}
+
+void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
+  QFETCH(QString, ending);
+  QFETCH(int, exitCode);
+  ProgramFolder p;
+  QVERIFY(p.copied && p.written);
+  LoggerSimulator sim;
+  QVERIFY2(p.Plug(sim, ending == QStringLiteral("unplug") ? 4.0 : 0), qPrintable(sim.ErrorText()));
+  const QString saved = p.Path(QStringLiteral("run.qmr"));
+
+  QProcess program;
+  QStringList arguments{QStringLiteral("--record"), QStringLiteral("--save"), saved};
+  if (ending == QStringLiteral("seconds")) arguments << QStringLiteral("--seconds")
+                                                     << QStringLiteral("5");
+  p.Run(program, arguments);
+  QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+  QByteArray out;
+  if (ending == QStringLiteral("sigterm")) {
+    // Stopped once it has printed a few lines, as a user's Ctrl+C or a
+    // service manager would stop it.
+    QTRY_VERIFY_WITH_TIMEOUT((out += program.readAllStandardOutput()).count('\n') >= 10, 30000);
+    program.terminate();
+  }
+  QVERIFY(WaitForEnd(program, 60));
+  out += program.readAllStandardOutput();
+  const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QVERIFY2(program.exitCode() == exitCode, qPrintable(err));
+  if (exitCode == 0) QVERIFY2(err.isEmpty(), qPrintable(err));
+  else QVERIFY2(err.contains(QStringLiteral("was lost")), qPrintable(err));
+
+  // Standard output and the raw file hold the same lines.
+  const QStringList printed = Lines(out);
+  QFile raw(p.Path(QStringLiteral("TCFiles/TempRAW.txt")));
+  QVERIFY(raw.open(QIODevice::ReadOnly));
+  QCOMPARE(Lines(raw.readAll()), printed);
+  QVERIFY2(printed.size() >= 10, qPrintable(printed.join(u'|')));
+  // Time, three blanks, an RQ-M9 reading; the times rise by about a tenth.
+  // The pass that found the line gone logs its time with no reading, as the
+  // window does.
+  const QRegularExpression shape(QStringLiteral("^\\d*\\.\\d   \\d+\\.\\d\\d$"));
+  const QRegularExpression noReading(QStringLiteral("^\\d*\\.\\d   $"));
+  for (qsizetype i = 0; i < printed.size(); ++i) {
+    const bool lastOfLostLine = exitCode == 3 && i + 1 == printed.size();
+    QVERIFY2((lastOfLostLine ? noReading : shape).match(printed.at(i)).hasMatch(),
+             qPrintable(printed.at(i)));
+    if (i > 0) QVERIFY(RowTime(printed.at(i)) > RowTime(printed.at(i - 1)));
+  }
+
+  // The window opens the saved file and replots the same readings.
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  f.prompts.ChooseFile(saved);
+  w.mnuOpen_Click();
+  QCOMPARE(f.prompts.Log().size(), 1);  // the file dialog, and no message
+  QCOMPARE(w.List1->count(), printed.size());
+  for (int row = 0; row < printed.size(); ++row) {
+    const QString shown = w.List1->item(row)->text();
+    QCOMPARE(RowTime(shown), RowTime(printed.at(row)));
+    QVERIFY2(qAbs(RowReading(shown) - RowReading(printed.at(row))) <= 0.05 + 1e-9,
+             qPrintable(shown + QStringLiteral(" / ") + printed.at(row)));
+  }
+}
+
+void TstRecordWithoutWindow::portThatWillNotOpenExitsTwo() {
+  ProgramFolder p;
+  QVERIFY(p.copied && p.written);
+  QProcess program;
+  p.Run(program, {QStringLiteral("--record"), QStringLiteral("--port"),
+                  p.Path(QStringLiteral("no-such-device")), QStringLiteral("--save"),
+                  p.Path(QStringLiteral("never.qmr"))});
+  QVERIFY(program.waitForFinished(30000));
+  QCOMPARE(program.exitCode(), 2);
+  QCOMPARE(program.readAllStandardOutput(), QByteArray());
+  const QStringList err =
+      QString::fromLocal8Bit(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+  QCOMPARE(err.size(), 1);
+  QVERIFY2(err.constFirst().contains(QStringLiteral("Com Port 1 (") +
+                                     p.Path(QStringLiteral("no-such-device")) +
+                                     QStringLiteral(") could not be opened")),
+           qPrintable(err.constFirst()));
+  QVERIFY2(err.constFirst().contains(QStringLiteral("dialout")), qPrintable(err.constFirst()));
+  QVERIFY(!QFile::exists(p.Path(QStringLiteral("never.qmr"))));
+}
+
+QTEST_MAIN(TstRecordWithoutWindow)
+#include "tst_record_without_window.moc"
