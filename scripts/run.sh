@@ -10,12 +10,11 @@ demo="$root/build/demo"
 mkdir -p "$demo/AFFiles" "$demo/TCFiles" "$demo/Text" "$demo/ports"
 cp "$root/build/AFDataLogger" "$demo/"
 cp "$root/resources/AFHelp.txt" "$demo/Text/"
-# A settings file that selects the RQ-M9 logger on port 1, written only the
-# first time so the demo keeps what the user changes.
-if [ ! -f "$demo/AFConfig.qmr" ]; then
-  printf ' 15 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n' \
-    > "$demo/AFConfig.qmr"
-fi
+# A settings file (as the program writes it) that selects the RQ-M9 logger on
+# port 1 with the raw file on, copied only the first time so the demo keeps
+# what the user changes.
+[ -f "$demo/AFConfig.qmr" ] || cp "$root/resources/demo-AFConfig.qmr" "$demo/AFConfig.qmr"
+
 
 sim_pid=""
 if [ -x "$root/build/sim/afsim" ]; then

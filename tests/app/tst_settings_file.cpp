@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTest>
 
 #include "app/app_state.h"
@@ -12,6 +13,7 @@ class TstSettingsFile : public QObject {
   void readingEdgeCases_data();
   void readingEdgeCases();
   void reservedDroppedLinesWrittenEmpty();
+  void demoSettingsAreWhatTheProgramWrites();
 };
 
 namespace {
@@ -106,6 +108,19 @@ void TstSettingsFile::reservedDroppedLinesWrittenEmpty() {
   QCOMPARE(lines[6], QByteArray(" 7 \r"));
   QCOMPARE(lines[7], QByteArray("\r"));
   QCOMPARE(lines[8], QByteArray("\r"));
+}
+
+void TstSettingsFile::demoSettingsAreWhatTheProgramWrites() {
+  // The demo and the end-to-end tests start from this file; a hand edit that
+  // the program would not write (a lost blank, an LF alone) must not slip in.
+  QFile demo(QStringLiteral(AFLOG_SOURCE_DIR "/resources/demo-AFConfig.qmr"));
+  QVERIFY(demo.open(QIODevice::ReadOnly));
+  AppState state;
+  state.stripChartSeconds = 15;
+  state.loggerModel = kLoggerRQM9;
+  state.comPorts[0] = 1;
+  state.recordToFile = 1;
+  QCOMPARE(demo.readAll(), SettingsFileText(state));
 }
 
 QTEST_GUILESS_MAIN(TstSettingsFile)

@@ -105,8 +105,7 @@ start_recording_setup() {
   local work="$1" build="$2" src="$3" seed="$4"
   make_program_folder "$work" "$build" "$src"
   # RQ-M9 on port 1, raw file on, 15-second chart sections.
-  printf ' 15 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n' \
-    >"$work/AFConfig.qmr"
+  cp "$src/resources/demo-AFConfig.qmr" "$work/AFConfig.qmr"
   "$build/sim/afsim" --model RQ-M9 --rate 12 --warmup 0 --seed "$seed" \
     --link "$work/ports/com1" >/dev/null &
   for _ in $(seq 50); do [ -e "$work/ports/com1" ] && break; sleep 0.1; done

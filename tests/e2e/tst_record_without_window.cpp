@@ -16,17 +16,15 @@
 #include "tests/support/window_fixture.h"
 
 namespace {
-// RQ-M9 on port 1, raw file on, 15-second chart sections.
-const QByteArray kSettings =
-    " 15 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
 
 struct ProgramFolder {
   ProgramFolder() {
     const QString exe = QDir(folder.path()).filePath(QStringLiteral("AFDataLogger"));
     copied = QFile::copy(QStringLiteral(AFLOG_BINARY_DIR "/AFDataLogger"), exe);
     QDir(folder.path()).mkpath(QStringLiteral("ports"));
-    QFile settings(Path(QStringLiteral("AFConfig.qmr")));
-    written = settings.open(QIODevice::WriteOnly) && settings.write(kSettings) == kSettings.size();
+    // RQ-M9 on port 1, raw file on, 15-second chart sections.
+    written = QFile::copy(QStringLiteral(AFLOG_SOURCE_DIR "/resources/demo-AFConfig.qmr"),
+                          Path(QStringLiteral("AFConfig.qmr")));
   }
   QString Path(const QString& relative) const { return QDir(folder.path()).filePath(relative); }
 
