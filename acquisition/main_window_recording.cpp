@@ -13,12 +13,13 @@
 #include <unistd.h>
 #endif
 
+#include "acquisition/reading_line.h"
 #include "app/clock.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/prompts.h"
-#include "display/chart_geometry.h"
+#include "display/strip_chart.h"
 
 namespace {
 constexpr int kTickMilliseconds = 100;
@@ -120,13 +121,9 @@ void MainWindow::StartRecording() {
   Timer1->setInterval(kTickMilliseconds);
   if (!Timer1->isActive()) Timer1->start();
   st.frameDelimiter = QStringLiteral("\r\n");
-  for (float& start : st.sectionStartTimes) start = 0;
-  st.liveClockState = 2;
+  chart_->ResetForRecording();
   liveClockOrigin_ = sv.clock->MonotonicSeconds();
   st.recordingActive = 0;
-  st.pointX = 0;
-  st.previousX = 0;
-  st.previousY = 0;
 
   {
     const PassMark mark(passRunning_);
@@ -215,7 +212,8 @@ void MainWindow::RunPass() {
     if (!abandoned) {
       qint16 startOver = 0;
       qint16 useRecordedTime = 0;
-      UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime);
+      UpdateScreen(startOver, st.doingStripChart, st.elapsedTime, st.lastLine, useRecordedTime,
+                   ReadingValue(st.currentReading));
     }
   }
   while (!passRunning_ && stopsPending_ > 0) {

@@ -1,6 +1,7 @@
 list(APPEND AFLOG_CORE_SOURCES
   acquisition/port_names.cpp
   acquisition/frame_reader.cpp
+  acquisition/reading_line.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   acquisition/qt_serial_port.cpp
