@@ -26,7 +26,9 @@ constexpr int kChartCaptionCount = 3;
 
 // What the chart is drawn with, as the settings hold it.
 struct ChartSettings {
-  qint16 sectionSeconds = 0;  // outside 1..1500 a layout uses 15
+  // Outside 1..1500 a layout scales the sections to 15; the window stores
+  // that value back, so grids and section changes see it too.
+  qint16 sectionSeconds = 0;
   qint16 lineThickness = 0;   // 0 thin, 1 thick, 2 thickest
   double scaleMin = 0, scaleMax = 0, scaleFactor = 0;
 };
