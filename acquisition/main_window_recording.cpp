@@ -6,12 +6,13 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "acquisition/reading_line.h"
 #include "acquisition/recorder.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/prompts.h"
-#include "display/chart_geometry.h"
+#include "display/strip_chart.h"
 
 namespace {
 constexpr int kTickMilliseconds = 100;
@@ -63,12 +64,8 @@ void MainWindow::StartRecording() {
   }
   Timer1->setInterval(kTickMilliseconds);
   if (!Timer1->isActive()) Timer1->start();
-  for (float& start : st.sectionStartTimes) start = 0;
-  st.liveClockState = 2;
+  chart_->ResetForRecording();
   recorder_->BeginRecording();
-  st.pointX = 0;
-  st.previousX = 0;
-  st.previousY = 0;
 
   {
     const Recorder::PassMark mark(*recorder_);
@@ -131,7 +128,8 @@ void MainWindow::RunPass() {
     if (!abandoned) {
       qint16 startOver = 0;
       qint16 useRecordedTime = 0;
-      UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime);
+      UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
+                   ReadingValue(rec.currentReading));
     }
   }
   FinishPendingStops();

@@ -10,13 +10,13 @@
 
 #include "acquisition/frame_reader.h"
 #include "acquisition/port_names.h"
+#include "acquisition/reading_line.h"
 #include "acquisition/serial_port.h"
 #include "app/clock.h"
 #include "app/event_loop.h"
 #include "app/numeric.h"
 #include "app/paths.h"
 #include "app/prompts.h"
-#include "display/chart_geometry.h"
 
 namespace {
 constexpr int kFirstPort = 1;

@@ -3,6 +3,7 @@ list(APPEND AFLOG_CORE_SOURCES
   acquisition/frame_reader.cpp
   acquisition/recorder.cpp
   acquisition/headless_recording.cpp
+  acquisition/reading_line.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   acquisition/qt_serial_port.cpp

@@ -6,14 +6,6 @@
 
 #include <QString>
 
-// How the dial gauge maps a reading to its needle angle.
-struct GaugeScale {
-  float gaugeMin = 0;
-  float gaugeMax = 0;
-  double radiansPerUnit = 0;   // 3.1416 / ((4/6) * (gaugeMax - gaugeMin))
-  double zeroAngleOffset = 0;  // (5/6) * (gaugeMax - gaugeMin)
-};
-
 constexpr qint16 kLoggerRQG7 = 0;
 constexpr qint16 kLoggerRQM9 = 100;
 constexpr int kFuelCount = 6;
@@ -50,21 +42,6 @@ struct AppState {
 
   // Start-up lays the chart out only (2); every later update plots (1).
   qint16 doingStripChart = 0;
-
-  // Strip chart working state.
-  qint16 chartSection = 0;      // section being drawn, 0..2
-  qint16 chartWrapped = 0;      // 1 once drawing went from section 2 back to 0
-  qint16 firstLinePending = 0;  // 1 = the next line is the first of chartSection
-  QString sectionFirstLines[3];
-  float sectionStartTimes[3] = {};  // elapsed seconds at each section's x = 0
-  float sectionClockBase = 0;       // live clock at the current section's x = 0
-  qint16 liveClockState = 0;        // 2 = re-base at the next live point, 1 = running
-  float pointX = 0;
-  float previousX = 0, previousY = 0;
-  float recordedSectionBase = 0;    // replot: recorded time at the current section's x = 0
-
-  // Dial gauge, one scale per gauge number.
-  GaugeScale gaugeScales[1];
 
   // File seek: the file to look for, and afterwards the path chosen.
   QString seekFileName;

@@ -1,6 +1,7 @@
 #include "app/layout_helpers.h"
 
 #include <QFontDatabase>
+#include <QLabel>
 
 #include "app/paths.h"
 
@@ -14,4 +15,23 @@ QFont SansFont(double points, bool bold) {
   font.setPointSizeF(points);
   font.setBold(bold);
   return font;
+}
+
+QLabel* MakeDesignLabel(QWidget* parent, const char* name, const QRect& place,
+                        const QString& caption, const QFont& font) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(place);
+  label->setFont(font);
+  return label;
+}
+
+void SetControlColors(QWidget* widget, const QColor& text, const QColor& background) {
+  QPalette palette = widget->palette();
+  if (text.isValid()) palette.setColor(QPalette::WindowText, text);
+  if (background.isValid()) {
+    palette.setColor(QPalette::Window, background);
+    widget->setAutoFillBackground(true);
+  }
+  widget->setPalette(palette);
 }

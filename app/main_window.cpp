@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "acquisition/reading_line.h"
 #include "acquisition/recorder.h"
 #include "acquisition/serial_port.h"
 #include "app/clock.h"
@@ -21,6 +22,7 @@
 #include "app/prompts.h"
 #include "app/settings_file.h"
 #include "display/picture_box.h"
+#include "display/strip_chart.h"
 
 // The pictures live in the program's static library, whose resources must be
 // registered by hand.
@@ -56,7 +58,8 @@ void MainWindow::InitActionsConnections() {
   connect(recorder_, &Recorder::StatusText, Label7, &QLabel::setText);
   connect(Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
   connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
-  for (int i = 0; i < 3; ++i) {
+  connect(chart_, &StripChart::SectionReused, this, &MainWindow::TrimLogAndList);
+  for (int i = 0; i < kSectionCount; ++i) {
     connect(Picture3[i], &PictureBox::MouseDown, this,
             [this, i](Qt::MouseButton, QPointF position) { Picture3_MouseDown(i, position); });
     connect(Picture3[i], &PictureBox::Clicked, this, [this, i] { Picture3_Click(i); });
@@ -102,7 +105,8 @@ void MainWindow::StartUp() {
   Label15[1]->hide();
   qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime);
+  UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
+               ReadingValue(rec.currentReading));
   MeasurePollBudget();
   rec.stopFlag = 1;
   rec.receiveBuffer.clear();
@@ -200,6 +204,13 @@ bool MainWindow::event(QEvent* event) {
     Activate();
   }
   return QMainWindow::event(event);
+}
+
+QStringList MainWindow::ListRows() const {
+  QStringList rows;
+  rows.reserve(List1->count());
+  for (int i = 0; i < List1->count(); ++i) rows.append(List1->item(i)->text());
+  return rows;
 }
 
 void MainWindow::Activate() {

@@ -10,6 +10,7 @@
 #include "acquisition/recorder.h"
 #include "app/app_state.h"
 #include "app/services.h"
+#include "display/chart_geometry.h"
 
 class QAction;
 class QLabel;
@@ -18,6 +19,11 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class PictureBox;
+class Gauge;
+class StripChart;
+struct ChartSettings;
+struct LineControl;
+struct ShapeControl;
 class CommentsDialog;
 class AboutDialog;
 
@@ -34,20 +40,6 @@ class TextHolder : public QWidget {
   QString text_;
 };
 
-// The needle of a gauge, in the gauge picture's user coordinates.
-struct LineControl {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  QColor color;
-  int width = 1;
-};
-
-// The ring of a gauge, in the gauge picture's user coordinates.
-struct ShapeControl {
-  double left = 0, top = 0, width = 0, height = 0;
-  QColor borderColor;
-  int borderWidth = 1;
-};
-
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -61,6 +53,9 @@ class MainWindow : public QMainWindow {
   // The recording: port, frame reader, pass and its state.
   Recorder& recorder() { return *recorder_; }
   RecordingState& recording() { return rec; }
+  // The dial gauge and the strip chart, each owning its own drawing state.
+  Gauge& gauge() { return *gauge_; }
+  StripChart& chart() { return *chart_; }
   const Services& services() const { return sv; }
   // True once the exit procedure has ended the program.
   bool Ended() const { return ended_; }
@@ -88,8 +83,9 @@ class MainWindow : public QMainWindow {
   // ---- Recording loop and strip chart ----
   void Command1_Click(int Index);
   void Timer1_Timer();
+  // `Reading` is the number of the reading whose line is `LastText1`.
   void UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, double& RecordTime,
-                    QString& LastText1, qint16& UseRecordedTime);
+                    QString& LastText1, qint16& UseRecordedTime, double Reading);
 
   // ---- Data file, review cursor ----
   void LoadSaveAFFile(qint16 LoadFlag);
@@ -104,13 +100,14 @@ class MainWindow : public QMainWindow {
   void ViewWebSite(const QString& WebAddress, const QString& SiteName);
 
   // ---- Controls (names as the window has always had them) ----
+  // The gauge's and the chart's controls are theirs; these point at them.
   QLabel* Label1[5] = {};        // 0 time readout, 1 "sec", 2 "Time", 3 hint, 4 fuel caption
   QPushButton* Command1[5] = {}; // 0 Start, 1 Stop, 2 Off, 3 Cont., 4 Halt
   PictureBox* Picture5[1] = {};  // dial gauge
   QLabel* Label10[8] = {};       // dial numbers
   QLabel* Label11[1] = {};       // digital readout
-  LineControl Line1[1];          // needle
-  ShapeControl Shape5[1];        // ring
+  LineControl* Line1[1] = {};    // needle
+  ShapeControl* Shape5[1] = {};  // ring
   QLabel* Label3 = nullptr;      // heading over the list
   QListWidget* List1 = nullptr;  // the reading list
   QLabel* Label7 = nullptr;      // logger status text
@@ -118,9 +115,9 @@ class MainWindow : public QMainWindow {
   QPushButton* Command3 = nullptr;  // export
   QWidget* Picture6 = nullptr;      // strip-chart frame
   QLabel* Label15[3] = {};          // trace captions and the time-division note
-  PictureBox* Picture3[3] = {};     // chart sections
-  QLabel* Label2[3] = {};           // review markers, one per section
-  QLabel* Label14[6] = {};          // scale texts: 2i top, 2i+1 bottom of section i
+  PictureBox* Picture3[kSectionCount] = {};  // chart sections
+  QLabel* Label2[kSectionCount] = {};        // review markers, one per section
+  QLabel* Label14[2 * kSectionCount] = {};   // scale texts: 2i top, 2i+1 bottom of section i
   TextHolder* Text1 = nullptr;      // the recording log
   PictureBox* Picture1 = nullptr;   // hidden work picture for printing
   QTimer* Timer1 = nullptr;
@@ -199,10 +196,12 @@ class MainWindow : public QMainWindow {
 
   // Strip chart pieces.
   void ChartLayout();
-  void FinishSection();
-  void ChangeSection(qint16 UseRecordedTime);
-  void TrimLogAndList();
+  ChartSettings CurrentChartSettings() const;
+  // Cuts the lines before `firstKept` from the log and the list.
+  void TrimLogAndList(const QString& firstKept);
   float LiveClock();
+  // The text of every row of the reading list, top to bottom.
+  QStringList ListRows() const;
 
   void StopRecording(int Index);
   void StartRecording();
@@ -215,6 +214,8 @@ class MainWindow : public QMainWindow {
   Services sv;
   Recorder* recorder_;
   RecordingState& rec;
+  Gauge* gauge_ = nullptr;       // a child of the window
+  StripChart* chart_ = nullptr;  // a child of the window
   bool ended_ = false;
   bool ending_ = false;
   bool firstActivationDone_ = false;   // a pass or Start's first read is waiting for a frame

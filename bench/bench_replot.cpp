@@ -12,11 +12,11 @@
 #include <QListWidget>
 #include <cstdio>
 
+#include "acquisition/reading_line.h"
 #include "app/event_loop.h"
 #include "app/file_io.h"
 #include "app/numeric.h"
 #include "files/data_file.h"
-#include "files/review.h"
 #include "tests/support/window_fixture.h"
 
 namespace {

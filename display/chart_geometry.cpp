@@ -11,7 +11,7 @@ constexpr float kFirstGridX = 0.1f;
 // printed charts line up with it.
 constexpr float kGridStep = 4.9f;
 constexpr double kGridRightMargin = 0.5;
-constexpr double kSlotFractions[3] = {0.0, 0.333, 0.666};
+constexpr double kSlotFractions[kSectionCount] = {0.0, 0.333, 0.666};
 constexpr double kSectionFraction = 0.333;
 
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
@@ -51,16 +51,31 @@ int TracePenWidth(qint16 lineThickness) {
 
 QString ScaleText(double value) { return PlainNumberText(static_cast<float>(value)); }
 
-std::array<int, 3> SectionSlotsAfterChange(int newestSection) {
-  std::array<int, 3> slotOf{};
-  slotOf[newestSection % 3] = 2;
-  slotOf[(newestSection + 1) % 3] = 0;
-  slotOf[(newestSection + 2) % 3] = 1;
+int NextSection(int section) { return (section + 1) % kSectionCount; }
+
+std::array<int, kSectionCount> SectionSlotsAfterChange(int newestSection) {
+  std::array<int, kSectionCount> slotOf{};
+  // From the right: the newest, then the ones before it; the oldest ends on
+  // the left, next to be reused.
+  int section = newestSection % kSectionCount;
+  for (int slot = kSectionCount - 1; slot >= 0; --slot) {
+    slotOf[section] = slot;
+    section = (section + kSectionCount - 1) % kSectionCount;
+  }
   return slotOf;
 }
 
+int SectionForTime(double t, const float sectionStartTimes[kSectionCount]) {
+  for (int i = 0; i < kSectionCount; ++i) {
+    const double start = sectionStartTimes[i];
+    const double next = sectionStartTimes[NextSection(i)];
+    if (t > start && (next < start || next == 0 || t < next)) return i;
+  }
+  return 0;
+}
+
 int SlotLeftPixels(int slot, int frameWidth) {
-  return static_cast<int>(std::lround(kSlotFractions[slot % 3] * frameWidth));
+  return static_cast<int>(std::lround(kSlotFractions[slot % kSectionCount] * frameWidth));
 }
 
 int SectionWidthPixels(int frameWidth) {
@@ -84,22 +99,6 @@ qsizetype ListRowsToRemove(const QStringList& rows, const QString& firstLine) {
   if (firstLine.isEmpty()) return 0;
   const qsizetype row = rows.indexOf(firstLine);
   return row < 0 ? 0 : row;
-}
-
-double ElapsedTenths(float seconds) {
-  // Tenfold in single precision, as the seconds themselves are held.
-  const float tenfold = 10.0f * seconds;
-  // Dividing the whole number of tenths by 10 gives the double nearest the
-  // tenth (0.3, not 0.30000000000000004), so sums of times stay tidy.
-  return std::floor(static_cast<double>(tenfold) + 0.5) / 10.0;
-}
-
-QString ElapsedTimeText(double elapsedTime) {
-  return FormatByPicture(elapsedTime, QStringLiteral("#########.0"));
-}
-
-QString ReadingLineText(const QString& timeText, const QString& reading) {
-  return timeText + QStringLiteral("   ") + reading;
 }
 
 SectionTimeAnswer ParseSectionTimeAnswer(const QString& answer) {

@@ -2,7 +2,7 @@
 // The strip chart's arithmetic, apart from any widget: where a reading lies in
 // a section, where the grid lines stand, where the sections sit after the
 // chart has scrolled, which lines survive when the oldest section is reused,
-// and how the recording loop stamps a reading with its elapsed time.
+// and which section a recorded time falls in.
 //
 // A section's user coordinates: x runs from 0 at its left edge to the section
 // time at its right edge; y is the normalised reading, 0 at the scale's
@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+
+// The chart has three sections side by side; the time prompt tells the user
+// that the recording it keeps is three times the section time.
+constexpr int kSectionCount = 3;
 
 // The edges of a section in y: the top edge is 1.05, and the height runs
 // downwards over 1.1, so 0 and 1 lie 0.05 inside the edges.
@@ -42,14 +46,23 @@ int TracePenWidth(qint16 lineThickness);
 // value's plain text ("20", "4.5", ".6").
 QString ScaleText(double value);
 
+// The section drawn after `section`: the next one to the right, and after the
+// last one the first again, which is how the chart wraps.
+int NextSection(int section);
 // The slot (0 left, 1 middle, 2 right) of each section once the chart has
 // scrolled and `newestSection` is being drawn: the newest on the right, the
-// oldest still shown on the left.
-std::array<int, 3> SectionSlotsAfterChange(int newestSection);
+// oldest still shown (the one drawn after it) on the left.
+std::array<int, kSectionCount> SectionSlotsAfterChange(int newestSection);
 // Left edge in pixels of a slot in a frame `frameWidth` pixels wide (0, a
 // third and two thirds, as 0.333 and 0.666 of the width), and a section's width.
 int SlotLeftPixels(int slot, int frameWidth);
 int SectionWidthPixels(int frameWidth);
+
+// The section a recorded time belongs to, from the elapsed seconds at which
+// each section starts: the first section i whose start lies before t and whose
+// follower n = NextSection(i) is older than it, not started yet (0), or starts
+// after t. 0 when no section qualifies.
+int SectionForTime(double t, const float sectionStartTimes[kSectionCount]);
 
 // Where the recording log is cut when the oldest section is reused: the offset
 // of the first whole line equal to `firstLine`, everything before it going.
@@ -58,15 +71,6 @@ std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstL
 // How many rows at the top of the reading list go: those before the first row
 // equal to `firstLine`. 0 when no row is equal to it or it is empty.
 qsizetype ListRowsToRemove(const QStringList& rows, const QString& firstLine);
-
-// Elapsed seconds (single precision) rounded to tenths, a half going up:
-// 0.1 x the whole part of (10 x seconds + 0.5). Negative times round down too.
-double ElapsedTenths(float seconds);
-// The time readout and the time at the head of a reading line: one decimal,
-// no leading zero below one second (".5").
-QString ElapsedTimeText(double elapsedTime);
-// A reading line: the time text, three blanks, the reading (empty when none came).
-QString ReadingLineText(const QString& timeText, const QString& reading);
 
 // The answer to the section time question. Empty when the user gave none
 // (Cancel or an empty field); otherwise the accepted seconds, or nothing when

@@ -3,14 +3,20 @@
 // (0, 0) is the centre, x grows to the right, y downwards, and the shorter side
 // of the picture runs from -1 to 1. The dial sweeps 270 degrees over the scale:
 // 45 degrees per label step (a sixth of the range), 11.25 per tick (a 24th),
-// with the gap at the bottom. No widgets here; RedrawGauge and DrawGaugeNeedle
-// put the results on the picture box and its labels.
+// with the gap at the bottom. No widgets here; the Gauge puts the results on
+// its picture and labels.
 
 #include <QList>
 #include <QPointF>
 #include <QString>
 
-#include "app/app_state.h"
+// How the dial gauge maps a reading to its needle angle.
+struct GaugeScale {
+  float gaugeMin = 0;
+  float gaugeMax = 0;
+  double radiansPerUnit = 0;   // 3.1416 / ((4/6) * (gaugeMax - gaugeMin))
+  double zeroAngleOffset = 0;  // (5/6) * (gaugeMax - gaugeMin)
+};
 
 constexpr int kGaugeLabelCount = 8;
 // The label at the bottom of the dial sits in the gap and is never shown.

@@ -1,27 +1,19 @@
-// The strip chart: three sections side by side below the gauge, each holding
-// `stripChartSeconds` of readings on its own retained image. Drawing fills
-// them left to right; when the third is full the oldest is cleared and moved
-// to the right, and the lines it held leave the log and the list, so those
-// never hold more than the chart shows.
+// The strip chart's entry points on the window: UpdateScreen hands each
+// reading to the needle and the chart, and the lines a reused section lets go
+// are cut from the log and the list here, since the chart knows neither.
 #include <QAbstractItemModel>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "acquisition/recorder.h"
-#include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/numeric.h"
 #include "app/prompts.h"
 #include "display/chart_geometry.h"
-#include "display/picture_box.h"
+#include "display/strip_chart.h"
 
 namespace {
-const QColor kTraceColor(255, 0, 0);
-const QColor kGridColor(128, 128, 128);
 constexpr qint16 kFallbackPromptSeconds = 15;
-constexpr unsigned kReplotLinesPerEvents = 8;
 
 const QString kTimePromptTitle = QStringLiteral("Enter Desired Strip Chart Recording Time");
 const QString kTimeRetryText = QStringLiteral("Enter a value between 5 and 1500.  Try again.");
@@ -39,135 +31,38 @@ QString TimePromptText(qint16 seconds) {
 float MainWindow::LiveClock() { return recorder_->LiveClock(); }
 
 void MainWindow::UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, double& RecordTime,
-                              QString& LastText1, qint16& UseRecordedTime) {
+                              QString& LastText1, qint16& UseRecordedTime, double Reading) {
   const bool laidOut = rec.recordingActive == 0;
   if (laidOut) ChartLayout();
-  if (st.firstLinePending == 1) {
-    st.sectionFirstLines[st.chartSection] = LastText1;
-    st.firstLinePending = 0;
-  }
-  const double reading = NumericValue(rec.currentReading);
-  DrawGaugeNeedle(0, static_cast<float>(reading));
-  const float y = NormaliseReading(reading, st.scaleMin, st.scaleMax, st.scaleFactor);
+  chart_->TakeLine(LastText1);
+  DrawGaugeNeedle(0, static_cast<float>(Reading));
   if (DoingStripChart == 2) {
     DoingStripChart = 1;
     StartOverFlag = 1;
     return;
   }
-
-  if (UseRecordedTime == 1) {
-    st.pointX = static_cast<float>(RecordTime) - st.recordedSectionBase;
-  } else if (st.liveClockState == 1) {
-    st.pointX = LiveClock() - st.sectionClockBase;
-  } else if (st.liveClockState == 2) {
-    // The first live point after Start: the section clock starts here, so the
-    // point keeps the x it was given (0).
-    st.sectionClockBase = LiveClock() - st.previousX;
-    st.liveClockState = 1;
-  }
-  // A replot replays tens of thousands of lines one after the other; letting
-  // the events run after every eighth of them keeps clicks and menus prompt
-  // (a few hundredths of a millisecond apart) at a fraction of the cost.
-  static unsigned replayedLines = 0;
-  if (UseRecordedTime != 1 || ++replayedLines % kReplotLinesPerEvents == 0) LetEventsRun();
-
-  // A Start or an Open run during the events above may have laid the chart
-  // out anew; the section index is read afresh so it is always in range.
-  PictureBox* section = Picture3[st.chartSection % 3];
-  const int penWidth = TracePenWidth(st.lineThickness);
-  if (laidOut)
-    section->DrawLine(st.pointX, y, st.pointX, y, kTraceColor, penWidth);
-  else
-    section->DrawLine(st.previousX, st.previousY, st.pointX, y, kTraceColor, penWidth);
-  st.previousX = st.pointX;
-  st.previousY = y;
-  // A point exactly on the right edge still belongs to its section.
-  if (st.pointX > static_cast<float>(st.stripChartSeconds)) ChangeSection(UseRecordedTime);
+  chart_->PlotPoint(Reading, RecordTime, UseRecordedTime == 1, laidOut);
 }
 
 void MainWindow::ChartLayout() {
-  st.chartWrapped = 0;
-  Picture6->show();
-  const int frameWidth = Picture6->width();
-  for (int d = 0; d < 3; ++d) {
-    PictureBox* section = Picture3[d];
-    section->setGeometry(SlotLeftPixels(d, frameWidth), section->y(),
-                         SectionWidthPixels(frameWidth), section->height());
-  }
-  for (qint16 d = 0; d < 3; ++d) {
-    st.stripChartSeconds = SectionSecondsForLayout(st.stripChartSeconds);
-    Picture3[d]->Cls();
-    Picture3[d]->SetScale(0, kSectionTopY, st.stripChartSeconds, kSectionHeightY);
-    Label14[2 * d]->setText(ScaleText(st.scaleMax));
-    Label14[2 * d + 1]->setText(ScaleText(st.scaleMin));
-    Command1[d]->show();
-    st.chartSection = d;
-    FinishSection();
-  }
-  Label15[0]->setText(QStringLiteral("A/F"));
-  Label15[1]->setText(QStringLiteral("A/F2"));
-  st.chartSection = 0;
-  FinishSection();
-  const float now = LiveClock();
-  st.sectionClockBase = now;
+  // A damaged or missing section time is laid out, and kept from now on, as 15.
+  st.stripChartSeconds = SectionSecondsForLayout(st.stripChartSeconds);
+  const float now = chart_->Layout();
+  // After any layout Start, Stop and the frame's "Off" show.
+  for (QPushButton* button : {Command1[0], Command1[1], Command1[2]}) button->show();
   recorder_->SetTimeZero(now);
 }
 
-void MainWindow::FinishSection() {
-  Picture6->show();
-  if (st.chartWrapped == 1) TrimLogAndList();
-  PictureBox* section = Picture3[st.chartSection];
-  const double right = st.stripChartSeconds;
-  section->DrawLine(0, 0, right, 0, kGridColor, 1, Qt::DotLine);
-  section->DrawLine(0, 1, right, 1, kGridColor, 1, Qt::DotLine);
-  for (const float x : GridLinePositions(st.stripChartSeconds))
-    section->DrawLine(x, 0, x, 1, kGridColor, 1, Qt::DotLine);
-  // Only the leftmost section carries the scale texts.
-  for (int i = 0; i < 3; ++i) {
-    const bool leftmost = Picture3[i]->x() == 0;
-    Label14[2 * i]->setVisible(leftmost);
-    Label14[2 * i + 1]->setVisible(leftmost);
-  }
-  st.firstLinePending = 1;
+ChartSettings MainWindow::CurrentChartSettings() const {
+  return ChartSettings{st.stripChartSeconds, st.lineThickness, st.scaleMin, st.scaleMax,
+                       st.scaleFactor};
 }
 
-void MainWindow::ChangeSection(qint16 UseRecordedTime) {
-  st.chartSection = static_cast<qint16>(st.chartSection + 1);
-  if (st.chartSection == 3) {
-    st.chartSection = 0;
-    st.chartWrapped = 1;
-  }
-  const qint16 newest = st.chartSection;
-  Picture3[newest]->Cls();
-  if (st.chartWrapped == 1) {
-    const std::array<int, 3> slotOf = SectionSlotsAfterChange(newest);
-    const int frameWidth = Picture6->width();
-    for (int i = 0; i < 3; ++i)
-      Picture3[i]->move(SlotLeftPixels(slotOf[i], frameWidth), Picture3[i]->y());
-  }
-  LetEventsRun();
-  FinishSection();
-  const float now = LiveClock();
-  st.sectionClockBase = now;
-  if (UseRecordedTime == 1) {
-    st.recordedSectionBase += static_cast<float>(st.stripChartSeconds);
-    st.sectionStartTimes[newest] = st.recordedSectionBase;
-  } else {
-    st.sectionStartTimes[newest] = now - rec.startTimer;
-  }
-  // The next point's line starts at the new section's left edge.
-  st.previousX = 0;
-}
-
-void MainWindow::TrimLogAndList() {
-  const QString& firstKept = st.sectionFirstLines[(st.chartSection + 1) % 3];
+void MainWindow::TrimLogAndList(const QString& firstKept) {
   if (const auto offset = LogTrimOffset(Text1->Text(), firstKept); offset && *offset > 0)
     Text1->SetText(Text1->Text().mid(*offset));
 
-  QStringList rows;
-  rows.reserve(List1->count());
-  for (int i = 0; i < List1->count(); ++i) rows.append(List1->item(i)->text());
-  if (const qsizetype drop = ListRowsToRemove(rows, firstKept); drop > 0) {
+  if (const qsizetype drop = ListRowsToRemove(ListRows(), firstKept); drop > 0) {
     // The selected row stays the same reading; only its index moves, which is
     // no new selection, so the review cursor is not asked to follow it.
     const QSignalBlocker quiet(List1);

@@ -7,5 +7,7 @@ list(APPEND AFLOG_UI_SOURCES
   display/picture_box.cpp
   display/main_window_settings.cpp
   display/main_window_gauge.cpp
+  display/gauge.cpp
+  display/strip_chart.cpp
   display/main_window_chart.cpp
 )

@@ -18,9 +18,7 @@ void MainWindow::Command3_Click() {
     LetEventsRun();
   }
   const QString path = JoinPath(sv.programFolder, kExportFileFragment);
-  QStringList rows;
-  rows.reserve(List1->count());
-  for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
+  const QStringList rows = ListRows();
   // An export that cannot be written says where and why, and opens no viewer
   // on a stale or missing file.
   if (const FileResult written = WriteFileAtomically(path, ExportFileBytes(rows)); !written.ok()) {

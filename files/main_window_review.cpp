@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include "acquisition/reading_line.h"
 #include "app/clock.h"
-#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/numeric.h"
-#include "display/picture_box.h"
+#include "display/strip_chart.h"
 #include "files/review.h"
 
 namespace {
@@ -55,15 +55,12 @@ class ReplotScreen {
 
 void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
-  st.previousX = 0;
-  st.previousY = 0;
   rec.frameDelimiter = QStringLiteral("\r\n");
   const QStringList lines = ReplotLines(Text1->Text());
   Text1->SetText(QString());
   List1->clear();
   rec.recordingActive = 0;
-  st.recordedSectionBase = 0;
-  for (float& start : st.sectionStartTimes) start = 0;
+  chart_->ResetForReplot();
 
   // Every line with a time is replayed, also readings that are 0 or no number
   // (a logger's warm-up error frames, a reading that did not arrive): they are
@@ -75,16 +72,18 @@ void MainWindow::AnalyzeData() {
     const ReplotLine parsed = ParseReplotLine(line);
     if (!parsed.hasPair) break;
     rec.elapsedTime = parsed.time;
-    Label1[0]->setText(FormatByPicture(rec.elapsedTime, QStringLiteral("#########.0")));
+    Label1[0]->setText(ElapsedTimeText(rec.elapsedTime));
     rec.currentReading = ReplotReadingText(parsed.readingText);
+    const double reading = ReadingValue(rec.currentReading);
     Label11[0]->setText(rec.currentReading);
-    rec.lastLine = Label1[0]->text() + QStringLiteral("   ") + rec.currentReading;
+    rec.lastLine = ReadingLineText(Label1[0]->text(), rec.currentReading);
     Text1->Append(rec.lastLine + QStringLiteral("\r\n"));
     List1->addItem(rec.lastLine);
     qint16 startOver = 0;
     qint16 useRecordedTime = 1;
     screen.BeforeLine();
-    UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime);
+    UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
+                 reading);
     screen.AfterLine();
   }
 }
@@ -92,15 +91,16 @@ void MainWindow::AnalyzeData() {
 void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16& FromListFlag) {
   (void)MousY;         // the height plays no part in choosing the reading
   (void)FromListFlag;  // a list selection and a chart click place the cursor alike
-  for (QLabel* marker : Label2) marker->hide();
-  if (List1->count() == 0 || Index < 0 || Index > 2) return;
+  chart_->HideMarkers();
+  if (List1->count() == 0 || Index < 0 || Index >= kSectionCount) return;
 
-  const float target = MousX + st.sectionStartTimes[Index];
+  const float target = MousX + chart_->SectionStartTime(Index);
+  const QStringList rows = ListRows();
   QList<double> rowTimes;
-  rowTimes.reserve(List1->count());
-  for (int row = 0; row < List1->count(); ++row) rowTimes.append(RowTime(List1->item(row)->text()));
+  rowTimes.reserve(rows.size());
+  for (const QString& row : rows) rowTimes.append(RowTime(row));
   const int best = NearestRow(rowTimes, target);
-  const QString bestText = List1->item(best)->text();
+  const QString bestText = rows[best];
 
   // A changed selection runs the list handler at once, which places the
   // cursor in the row's own section; it finds this row again, so the nesting
@@ -108,16 +108,11 @@ void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16&
   List1->setCurrentRow(best);
 
   const double rowTime = RowTime(bestText);
-  Label1[0]->setText(FormatByPicture(rowTime, QStringLiteral("########.0")));
-  const double x = rowTime - st.sectionStartTimes[Index];
+  Label1[0]->setText(ElapsedTimeText(rowTime));
   const double reading = RowReading(bestText);
   // Not held to the scale: a reading above it puts the marker out of sight,
   // while the readout and the needle still show it.
-  const double y = (reading - st.scaleMin) * st.scaleFactor;
-  QLabel* marker = Label2[Index];
-  marker->move(Picture3[Index]->ToPixels(x - 0.3, y + 0.05).toPoint());
-  marker->show();
-  marker->raise();
+  chart_->ShowMarker(Index, rowTime, (reading - st.scaleMin) * st.scaleFactor);
   Label11[0]->setText(FormatByPicture(
       reading, st.fuelType == 5 ? QStringLiteral("#0.00") : QStringLiteral("#0.0")));
   DrawGaugeNeedle(0, static_cast<float>(reading));
@@ -130,8 +125,8 @@ void MainWindow::List1_Click() {
   const QString row = selected->text();
   const double t = RowTime(row);
   const double reading = RowReading(row);
-  int section = SectionForTime(t, st.sectionStartTimes);
-  clickX = static_cast<float>(t - st.sectionStartTimes[section]);
+  int section = chart_->SectionForTime(t);
+  clickX = static_cast<float>(t - chart_->SectionStartTime(section));
   clickY = static_cast<float>((reading - st.scaleMin) * st.scaleFactor);
   qint16 fromList = 1;
   DrawGraphCursor(clickX, clickY, section, fromList);

@@ -27,10 +27,6 @@ class TstChartGeometry : public QObject {
   void logTrimOffset();
   void listRowsToRemove_data();
   void listRowsToRemove();
-  void elapsedTenths_data();
-  void elapsedTenths();
-  void readingLine_data();
-  void readingLine();
   void sectionTimeAnswer_data();
   void sectionTimeAnswer();
 };
@@ -215,51 +211,6 @@ void TstChartGeometry::listRowsToRemove() {
   QFETCH(QString, firstLine);
   QFETCH(int, removed);
   QCOMPARE(ListRowsToRemove(rows, firstLine), qsizetype(removed));
-}
-
-void TstChartGeometry::elapsedTenths_data() {
-  QTest::addColumn<float>("seconds");
-  QTest::addColumn<double>("tenths");
-  QTest::addColumn<QString>("text");
-  QTest::newRow("zero") << 0.0f << 0.0 << ".0";
-  QTest::newRow("a half tenth goes up") << 0.05f << 0.1 << ".1";
-  QTest::newRow("just below a half tenth goes down") << 0.049f << 0.0 << ".0";
-  QTest::newRow("0.25 goes up to 0.3") << 0.25f << 0.3 << ".3";
-  QTest::newRow("half a second") << 0.5f << 0.5 << ".5";
-  QTest::newRow("one second") << 0.96f << 1.0 << "1.0";
-  QTest::newRow("long recording") << 3599.94f << 3599.9 << "3599.9";
-  QTest::newRow("negative half tenth goes up to 0") << -0.05f << 0.0 << ".0";
-  QTest::newRow("negative rounds down past a half") << -0.06f << -0.1 << "-.1";
-}
-
-void TstChartGeometry::elapsedTenths() {
-  QFETCH(float, seconds);
-  QFETCH(double, tenths);
-  QFETCH(QString, text);
-  const double rounded = ElapsedTenths(seconds);
-  QCOMPARE(rounded, tenths);
-  QCOMPARE(ElapsedTimeText(rounded), text);
-}
-
-void TstChartGeometry::readingLine_data() {
-  QTest::addColumn<double>("elapsed");
-  QTest::addColumn<QString>("reading");
-  QTest::addColumn<QString>("line");
-  QTest::newRow("below one second") << 0.5 << "14.70"
-                                    << ".5   14.70";
-  QTest::newRow("after a minute") << 61.2 << "12.85"
-                                  << "61.2   12.85";
-  QTest::newRow("error reading") << 2.0 << ".000 T Error"
-                                 << "2.0   .000 T Error";
-  QTest::newRow("no reading came") << 3.1 << ""
-                                   << "3.1   ";
-}
-
-void TstChartGeometry::readingLine() {
-  QFETCH(double, elapsed);
-  QFETCH(QString, reading);
-  QFETCH(QString, line);
-  QCOMPARE(ReadingLineText(ElapsedTimeText(elapsed), reading), line);
 }
 
 void TstChartGeometry::sectionTimeAnswer_data() {

@@ -3,6 +3,7 @@
 
 #include "app/palette.h"
 #include "app/paths.h"
+#include "display/gauge.h"
 #include "display/picture_box.h"
 #include "tests/support/window_fixture.h"
 
@@ -47,10 +48,10 @@ void TstGaugeWindow::faceAfterStartUp() {
   QVERIFY(picture.ScaleWidth() > 2.0);
   QCOMPARE(picture.ScaleLeft(), -picture.ScaleWidth() / 2);
   QCOMPARE(w.Label11[0]->text(), QString());
-  QCOMPARE(w.Line1[0].x1, 0.0);
-  QCOMPARE(w.Line1[0].y1, 0.0);
-  QCOMPARE(w.Shape5[0].left, -0.9);
-  QCOMPARE(w.Shape5[0].width, 1.8);
+  QCOMPARE(w.Line1[0]->x1, 0.0);
+  QCOMPARE(w.Line1[0]->y1, 0.0);
+  QCOMPARE(w.Shape5[0]->left, -0.9);
+  QCOMPARE(w.Shape5[0]->width, 1.8);
   QVERIFY(w.Label10[4]->isHidden());
   for (int i : {0, 1, 2, 3, 5, 6, 7}) QVERIFY(!w.Label10[i]->isHidden());
   // Label centres sit on radius 0.7: the top one straight above the centre.
@@ -115,12 +116,12 @@ void TstGaugeWindow::lambdaOnRQM9Labels() {
   QCOMPARE(w.Label1[4]->text(), QStringLiteral("Reading Lambda"));
   // 1.0 lambda is yellow (above 13.74 / 14.7), 0.9 green, 1.1 red.
   w.DrawGaugeNeedle(0, 1.0f);
-  QCOMPARE(w.Line1[0].color, PaletteColor(kYellow));
+  QCOMPARE(w.Line1[0]->color, PaletteColor(kYellow));
   w.DrawGaugeNeedle(0, 0.9f);
-  QCOMPARE(w.Line1[0].color, PaletteColor(kLightGreen));
-  QVERIFY(std::abs(w.Line1[0].x2) < 1e-3 && std::abs(w.Line1[0].y2 + 0.8) < 1e-3);
+  QCOMPARE(w.Line1[0]->color, PaletteColor(kLightGreen));
+  QVERIFY(std::abs(w.Line1[0]->x2) < 1e-3 && std::abs(w.Line1[0]->y2 + 0.8) < 1e-3);
   w.DrawGaugeNeedle(0, 1.1f);
-  QCOMPARE(w.Line1[0].color, PaletteColor(kLightRed));
+  QCOMPARE(w.Line1[0]->color, PaletteColor(kLightRed));
 }
 
 QTEST_MAIN(TstGaugeWindow)

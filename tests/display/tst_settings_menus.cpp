@@ -7,6 +7,7 @@
 
 #include "app/paths.h"
 #include "display/fuel_settings.h"
+#include "display/gauge.h"
 #include "display/picture_box.h"
 #include "tests/support/window_fixture.h"
 
@@ -186,7 +187,7 @@ void TstSettingsMenus::fuelItems() {
   QCOMPARE(w.state().scaleMax, scaleMax);
   // The gauge face follows the new scale at once.
   QCOMPARE(w.Label10[0]->text(), topLabel);
-  QCOMPARE(w.state().gaugeScales[0].gaugeMin, float(scaleMin));
+  QCOMPARE(w.gauge().Scale().gaugeMin, float(scaleMin));
   // The heading over the list stays A/F even for the lambda readout.
   QCOMPARE(w.Label3->text(), QStringLiteral("Time     A/F"));
   QCOMPARE(fixture.prompts.Log().size(), 0);
@@ -300,7 +301,7 @@ void TstSettingsMenus::activationAppliesModeAndClearsReadout() {
   WindowFixture fixture;
   MainWindow& w = fixture.Start();
   w.DrawGaugeNeedle(0, 16.5f);
-  const double needleX = w.Line1[0].x2;
+  const double needleX = w.Line1[0]->x2;
   w.Label11[0]->setText(QStringLiteral("16.5"));
   w.mnuAFSensorType->menuAction()->setVisible(false);
   w.state().dataFolder.clear();
@@ -309,7 +310,7 @@ void TstSettingsMenus::activationAppliesModeAndClearsReadout() {
   QCOMPARE(w.state().dataFolder, QStringLiteral("\\AFFiles"));
   QCOMPARE(w.Label11[0]->text(), QString());
   // The needle keeps its place until the next reading.
-  QCOMPARE(w.Line1[0].x2, needleX);
+  QCOMPARE(w.Line1[0]->x2, needleX);
 }
 
 QTEST_MAIN(TstSettingsMenus)

@@ -1,426 +1,236 @@
-// The strip chart on a real main window: layout, grid, trace, section changes
-// and the trimming of the log and the list, driven point by point through
-// UpdateScreen with the manual clock, as the recording loop and the replot
-// drive it.
+// The strip chart on its own, without a window: a manual clock and settings
+// held by the test, readings handed in as numbers, as the window hands them.
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
-#include "display/chart_geometry.h"
+#include "acquisition/reading_line.h"
 #include "display/picture_box.h"
-#include "tests/support/window_fixture.h"
+#include "display/strip_chart.h"
 
 namespace {
+// The chart is laid out this far into the live clock, so a section start
+// counted from the clock's zero instead of the layout shows.
+constexpr float kLayoutClock = 100;
 const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kGray = qRgb(128, 128, 128);
 
-int Row(const PictureBox* box, double y) { return qFloor(box->ToPixels(0, y).y()); }
-int Column(const PictureBox* box, double x) { return qFloor(box->ToPixels(x, 0).x()); }
-
-// True when a pixel of `color` lies within one pixel of the user point (x, y).
-bool ColorNear(const PictureBox* box, double x, double y, QRgb color) {
-  const QPoint centre = box->ToPixels(x, y).toPoint();
-  const QImage& image = box->Image();
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) {
-      const QPoint p = centre + QPoint(dx, dy);
-      if (image.valid(p) && image.pixel(p) == color) return true;
-    }
-  return false;
+QString LineAt(double seconds) {
+  return ReadingLineText(ElapsedTimeText(seconds), QStringLiteral("14.00"));
 }
 
-QList<QPoint> PixelsOf(const PictureBox* box, QRgb color) {
-  QList<QPoint> found;
+bool AnyRed(const PictureBox* box) {
   const QImage& image = box->Image();
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) == color) found.append(QPoint(x, y));
-  return found;
+      if (image.pixel(x, y) == kRed) return true;
+  return false;
 }
 
-// 14.00 lies in the middle of the 11..17 scale.
-QString LineAt(double seconds, const QString& reading = QStringLiteral("14.00")) {
-  return ReadingLineText(ElapsedTimeText(seconds), reading);
-}
+// A chart 681 x 225 pixels, as the window's frame, with 5-second sections
+// and the 11..17 scale.
+struct ChartFixture {
+  ChartFixture()
+      : chart([this] { return clock; }, [this] { return settings; }, QRect(0, 0, 681, 225),
+              nullptr) {
+    settings.sectionSeconds = 5;
+    settings.scaleMin = 11;
+    settings.scaleMax = 17;
+    settings.scaleFactor = 1.0 / 6;
+  }
+  // A new live recording laid out at kLayoutClock, as Start and its first pass do.
+  void BeginLive() {
+    chart.ResetForRecording();
+    clock = kLayoutClock;
+    chart.Layout();
+    startsTrace = true;
+  }
+  void BeginReplot() {
+    chart.ResetForReplot();
+    chart.Layout();
+    startsTrace = true;
+  }
+  // One reading a second at 0, 1, .. `lastSecond` after the layout.
+  void Plot(int lastSecond, bool recorded) {
+    for (int t = 0; t <= lastSecond; ++t) {
+      clock = kLayoutClock + static_cast<float>(t);
+      chart.TakeLine(LineAt(t));
+      chart.PlotPoint(14.0, t, recorded, startsTrace);
+      startsTrace = false;
+    }
+  }
+  // Where the sections stand, left to right.
+  QList<int> SectionsLeftToRight() const {
+    QList<int> order{0, 1, 2};
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return chart.Section(a)->x() < chart.Section(b)->x(); });
+    return order;
+  }
+
+  float clock = 0;
+  ChartSettings settings;
+  bool startsTrace = true;
+  StripChart chart;
+};
 }  // namespace
 
 class TstStripChart : public QObject {
   Q_OBJECT
  private slots:
-  void init();
-  void cleanup();
-  void startUpLaysOutThreeSections();
-  void scaleTextsOnTheLeftmostSection_data();
-  void scaleTextsOnTheLeftmostSection();
-  void gridOfFifteenSecondSections();
-  void firstLivePointIsADotAtZero();
-  void readingsOutsideTheScaleHeldToTheGridLines();
-  void traceWidthFollowsThickness_data();
-  void traceWidthFollowsThickness();
-  void pointOnTheRightEdgeStaysInItsSection();
-  void wrapReusesTheOldestSectionAndTrims();
-  void replotSectionsSpanRecordedTime();
-  void stripChartTimeCommand_data();
-  void stripChartTimeCommand();
-
- private:
-  MainWindow& StartWindow();
-  // Starts a live chart as Start does, with `seconds` per section.
-  void BeginLive(qint16 seconds);
-  // One reading of the recording loop at `atSeconds` after the chart began:
-  // the line is logged and listed, then plotted.
-  void PlotLive(double atSeconds, const QString& reading = QStringLiteral("14.00"));
-  void PlotRecorded(double recordTime);
-
-  std::unique_ptr<WindowFixture> fx;
-  MainWindow* w = nullptr;
-  double liveBase = 0;
+  void layoutReadsTheGivenClock();
+  void wrap_data();
+  void wrap();
+  void trimSignal_data();
+  void trimSignal();
+  void sectionOfATime_data();
+  void sectionOfATime();
+  void thicknessChangedMidRecordingAppliesToTheNextPoint();
+  void markerStandsAtTheRecordedTime();
 };
 
-void TstStripChart::init() { fx = std::make_unique<WindowFixture>(); }
-
-void TstStripChart::cleanup() {
-  QCOMPARE(fx->prompts.Pending(), 0);
-  w = nullptr;
-  fx.reset();
+void TstStripChart::layoutReadsTheGivenClock() {
+  ChartFixture f;
+  f.chart.ResetForRecording();
+  f.clock = 42.5f;
+  QCOMPARE(f.chart.Layout(), 42.5f);
+  QCOMPARE(f.chart.CurrentSection(), 0);
+  QCOMPARE(f.chart.Wrapped(), false);
+  QCOMPARE(f.chart.Caption(0)->text(), QStringLiteral("A/F"));
+  QCOMPARE(f.chart.ScaleLabel(0)->text(), QStringLiteral("17"));
+  QCOMPARE(f.chart.ScaleLabel(1)->text(), QStringLiteral("11"));
+  QCOMPARE(f.chart.Section(2)->ScaleWidth(), 5.0);
 }
 
-MainWindow& TstStripChart::StartWindow() {
-  w = &fx->Start();
-  AppState& st = w->state();
-  // The gasoline scale of an RQ-G7, set here so the chart does not lean on
-  // the settings code.
-  st.scaleMin = 11;
-  st.scaleMax = 17;
-  st.scaleFactor = 1.0 / 6;
-  return *w;
+void TstStripChart::wrap_data() {
+  QTest::addColumn<bool>("recorded");
+  QTest::addColumn<int>("lastSecond");
+  QTest::addColumn<int>("section");
+  QTest::addColumn<bool>("wrapped");
+  QTest::addColumn<QList<int>>("leftToRight");
+  QTest::addColumn<float>("newestStart");
+  // Live: t = 6, 12, 18 and 24 cross a right edge (x runs from 0 in each section).
+  QTest::newRow("live, a point on the right edge stays in its section")
+      << false << 5 << 0 << false << QList<int>{0, 1, 2} << 0.0f;
+  QTest::newRow("live, the third section filling does not wrap")
+      << false << 17 << 2 << false << QList<int>{0, 1, 2} << 12.0f;
+  QTest::newRow("live, the first wrap puts section 0 on the right")
+      << false << 18 << 0 << true << QList<int>{1, 2, 0} << 18.0f;
+  QTest::newRow("live, the second wrap puts section 1 on the right")
+      << false << 24 << 1 << true << QList<int>{2, 0, 1} << 24.0f;
+  // Replot: every section spans exactly 5 recorded seconds.
+  QTest::newRow("replot, the first wrap after three sections of recorded time")
+      << true << 16 << 0 << true << QList<int>{1, 2, 0} << 15.0f;
+  QTest::newRow("replot, before the wrap")
+      << true << 15 << 2 << false << QList<int>{0, 1, 2} << 10.0f;
 }
 
-void TstStripChart::BeginLive(qint16 seconds) {
-  StartWindow();
-  AppState& st = w->state();
-  RecordingState& rs = w->recording();
-  st.stripChartSeconds = seconds;
-  rs.recordingActive = 0;
-  st.liveClockState = 2;
-  st.pointX = st.previousX = st.previousY = 0;
-  for (float& start : st.sectionStartTimes) start = 0;
-  st.doingStripChart = 1;
-  w->Text1->SetText(QString());
-  w->List1->clear();
-  liveBase = fx->clock.monotonic;
-}
-
-void TstStripChart::PlotLive(double atSeconds, const QString& reading) {
-  AppState& st = w->state();
-  RecordingState& rs = w->recording();
-  fx->clock.monotonic = liveBase + atSeconds;
-  rs.currentReading = reading;
-  rs.elapsedTime = atSeconds;
-  rs.lastLine = LineAt(atSeconds, reading);
-  w->Text1->Append(rs.lastLine + QStringLiteral("\r\n"));
-  w->List1->addItem(rs.lastLine);
-  qint16 startOver = 0;
-  qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime);
-}
-
-void TstStripChart::PlotRecorded(double recordTime) {
-  AppState& st = w->state();
-  RecordingState& rs = w->recording();
-  rs.currentReading = QStringLiteral("14.7");
-  rs.elapsedTime = recordTime;
-  rs.lastLine = LineAt(recordTime, rs.currentReading);
-  qint16 startOver = 0;
-  qint16 useRecordedTime = 1;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime);
-}
-
-void TstStripChart::startUpLaysOutThreeSections() {
-  StartWindow();
-  const AppState& st = w->state();
-  const RecordingState& rs = w->recording();
-  QCOMPARE(rs.recordingActive, qint16(1));
-  QCOMPARE(st.doingStripChart, qint16(1));
-  // A missing setting (0) is laid out as 15 seconds.
-  QCOMPARE(st.stripChartSeconds, qint16(15));
-  const int frameWidth = w->Picture6->width();
-  for (int i = 0; i < 3; ++i) {
-    QCOMPARE(w->Picture3[i]->x(), SlotLeftPixels(i, frameWidth));
-    QCOMPARE(w->Picture3[i]->width(), SectionWidthPixels(frameWidth));
-    QCOMPARE(w->Picture3[i]->ScaleWidth(), 15.0);
-    QCOMPARE(w->Picture3[i]->ScaleTop(), 1.05);
-    QCOMPARE(w->Picture3[i]->ScaleHeight(), -1.1);
-    QVERIFY2(!w->Command1[i]->isHidden(), "Start, Stop and Off show after a layout");
+void TstStripChart::wrap() {
+  QFETCH(bool, recorded);
+  QFETCH(int, lastSecond);
+  QFETCH(int, section);
+  QFETCH(QList<int>, leftToRight);
+  QFETCH(float, newestStart);
+  ChartFixture f;
+  recorded ? f.BeginReplot() : f.BeginLive();
+  f.Plot(lastSecond, recorded);
+  QCOMPARE(f.chart.CurrentSection(), section);
+  QTEST(f.chart.Wrapped(), "wrapped");
+  QCOMPARE(f.SectionsLeftToRight(), leftToRight);
+  QCOMPARE(f.chart.SectionStartTime(section), newestStart);
+  // Only the leftmost section shows the scale texts.
+  for (int i = 0; i < kSectionCount; ++i) {
+    QCOMPARE(f.chart.ScaleLabel(2 * i)->isHidden(), i != leftToRight.first());
+    QCOMPARE(f.chart.ScaleLabel(2 * i + 1)->isHidden(), i != leftToRight.first());
   }
-  QCOMPARE(w->Label15[0]->text(), QStringLiteral("A/F"));
-  QCOMPARE(w->Label15[1]->text(), QStringLiteral("A/F2"));
-  QVERIFY(w->Label15[1]->isHidden());
-  QCOMPARE(w->Label15[2]->text(), QStringLiteral("Time Divisions are 5 seconds"));
-  // Nothing is plotted at start-up.
-  for (int i = 0; i < 3; ++i) QVERIFY(PixelsOf(w->Picture3[i], kRed).isEmpty());
+  // The section just changed to is clear; one that was drawn in is not.
+  const bool changedAtLastPoint = f.chart.PreviousX() == 0;
+  QCOMPARE(AnyRed(f.chart.Section(section)), !changedAtLastPoint);
+  QVERIFY(AnyRed(f.chart.Section(leftToRight.first())));
 }
 
-void TstStripChart::scaleTextsOnTheLeftmostSection_data() {
-  QTest::addColumn<double>("scaleMin");
-  QTest::addColumn<double>("scaleMax");
-  QTest::addColumn<QString>("top");
-  QTest::addColumn<QString>("bottom");
-  QTest::newRow("gasoline RQ-M9 8..20") << 8.0 << 20.0 << "20"
-                                        << "8";
-  QTest::newRow("methanol RQ-G7 4.5..7.5") << 4.5 << 7.5 << "7.5"
-                                           << "4.5";
-  QTest::newRow("lambda RQ-G7 from single precision")
-      << static_cast<double>(0.6f) << static_cast<double>(1.2f) << "1.2"
-      << ".6";
+void TstStripChart::trimSignal_data() {
+  QTest::addColumn<bool>("recorded");
+  QTest::addColumn<int>("lastSecond");
+  QTest::addColumn<QStringList>("released");
+  QTest::newRow("live, nothing leaves before the wrap") << false << 17 << QStringList{};
+  // t = 6 crossed into section 1, so the first line drawn there is t = 7.
+  QTest::newRow("live, the first wrap keeps from section 1's first line")
+      << false << 18 << QStringList{LineAt(7)};
+  QTest::newRow("live, every later change keeps from the oldest section's first line")
+      << false << 30 << QStringList{LineAt(7), LineAt(13), LineAt(19)};
+  QTest::newRow("replot, the first wrap keeps from section 1's first line")
+      << true << 16 << QStringList{LineAt(7)};
 }
 
-void TstStripChart::scaleTextsOnTheLeftmostSection() {
-  QFETCH(double, scaleMin);
-  QFETCH(double, scaleMax);
-  QFETCH(QString, top);
-  QFETCH(QString, bottom);
-  StartWindow();
-  AppState& st = w->state();
-  RecordingState& rs = w->recording();
-  st.scaleMin = scaleMin;
-  st.scaleMax = scaleMax;
-  st.scaleFactor = 1 / (scaleMax - scaleMin);
-  rs.recordingActive = 0;
-  st.doingStripChart = 2;
-  qint16 startOver = 0;
-  qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime);
-  QCOMPARE(startOver, qint16(1));
-  QCOMPARE(st.doingStripChart, qint16(1));
-  for (int i = 0; i < 3; ++i) {
-    QCOMPARE(w->Label14[2 * i]->text(), top);
-    QCOMPARE(w->Label14[2 * i + 1]->text(), bottom);
-    QCOMPARE(w->Label14[2 * i]->isHidden(), i != 0);
-    QCOMPARE(w->Label14[2 * i + 1]->isHidden(), i != 0);
-  }
+void TstStripChart::trimSignal() {
+  QFETCH(bool, recorded);
+  QFETCH(int, lastSecond);
+  ChartFixture f;
+  QSignalSpy reused(&f.chart, &StripChart::SectionReused);
+  recorded ? f.BeginReplot() : f.BeginLive();
+  f.Plot(lastSecond, recorded);
+  QStringList released;
+  for (const QList<QVariant>& signal : reused) released << signal.at(0).toString();
+  QTEST(released, "released");
+
+  // A new layout starts over: filling its sections lets nothing go.
+  reused.clear();
+  f.BeginLive();
+  f.Plot(17, false);
+  QCOMPARE(reused.count(), 0);
 }
 
-void TstStripChart::gridOfFifteenSecondSections() {
-  StartWindow();
-  const PictureBox* box = w->Picture3[1];
-  const int top = Row(box, 1);
-  const int bottom = Row(box, 0);
-  auto grayInColumns = [&](double x) {
-    int count = 0;
-    for (int c = Column(box, x) - 1; c <= Column(box, x) + 1; ++c)
-      for (int r = top + 3; r < bottom - 2; ++r) count += box->Image().pixel(c, r) == kGray;
-    return count;
+void TstStripChart::sectionOfATime_data() {
+  QTest::addColumn<int>("lastSecond");
+  QTest::addColumn<double>("time");
+  QTest::addColumn<int>("section");
+  // Live, one reading a second: sections start at 0, 6, 12, then 18 (section 0 again).
+  QTest::newRow("before the second section, in the first") << 8 << 3.0 << 0;
+  QTest::newRow("after the second section started, in it") << 8 << 7.0 << 1;
+  QTest::newRow("in the third section") << 14 << 13.0 << 2;
+  QTest::newRow("wrapped: the newest time is in reused section 0") << 18 << 19.0 << 0;
+  QTest::newRow("wrapped: the oldest time shown is in section 1") << 18 << 7.0 << 1;
+  QTest::newRow("wrapped: a time that left the chart falls back to 0") << 18 << 3.0 << 0;
+  QTest::newRow("a time exactly at a section start matches none and falls back to 0")
+      << 14 << 12.0 << 0;
+}
+
+void TstStripChart::sectionOfATime() {
+  QFETCH(int, lastSecond);
+  QFETCH(double, time);
+  ChartFixture f;
+  f.BeginLive();
+  f.Plot(lastSecond, false);
+  QTEST(f.chart.SectionForTime(time), "section");
+}
+
+void TstStripChart::thicknessChangedMidRecordingAppliesToTheNextPoint() {
+  ChartFixture f;
+  f.BeginLive();
+  f.Plot(1, false);
+  f.settings.lineThickness = 2;
+  f.clock = kLayoutClock + 4;
+  f.chart.TakeLine(LineAt(4));
+  f.chart.PlotPoint(14.0, 4, false, false);
+  const PictureBox* box = f.chart.Section(0);
+  auto redRowsAt = [box](double x) {
+    const int column = qFloor(box->ToPixels(x, 0).x());
+    int rows = 0;
+    for (int r = 0; r < box->height(); ++r) rows += box->Image().pixel(column, r) == kRed;
+    return rows;
   };
-  for (const double x : {0.1, 5.0, 9.9})
-    QVERIFY2(grayInColumns(x) > 20, qPrintable(QString::number(x)));
-  // 14.8 would be past 14.5, and there is no line at 12 either.
-  QCOMPARE(grayInColumns(14.8), 0);
-  QCOMPARE(grayInColumns(12.0), 0);
-  // The horizontal lines y = 0 and y = 1, dotted across the section.
-  for (const double y : {0.0, 1.0}) {
-    int count = 0;
-    for (int c = 0; c < box->width(); ++c)
-      for (int r = Row(box, y) - 1; r <= Row(box, y) + 1; ++r)
-        count += box->Image().pixel(c, r) == kGray;
-    QVERIFY2(count > box->width() / 4, qPrintable(QString::number(y)));
-  }
+  QCOMPARE(redRowsAt(0.5), 1);
+  QCOMPARE(redRowsAt(2.5), 4);
 }
 
-void TstStripChart::firstLivePointIsADotAtZero() {
-  BeginLive(15);
-  PlotLive(0, QStringLiteral("14.00"));
-  const PictureBox* box = w->Picture3[0];
-  const QList<QPoint> red = PixelsOf(box, kRed);
-  QCOMPARE(red.size(), 1);
-  QCOMPARE(red.first().x(), 0);
-  QVERIFY(ColorNear(box, 0, 0.5, kRed));
-  QCOMPARE(w->state().pointX, 0.0f);
-  QCOMPARE(w->state().liveClockState, qint16(1));
-  // The next point draws a line on from the dot.
-  PlotLive(2, QStringLiteral("14.00"));
-  QVERIFY(ColorNear(box, 1, 0.5, kRed));
-  QVERIFY(ColorNear(box, 2, 0.5, kRed));
-}
-
-void TstStripChart::readingsOutsideTheScaleHeldToTheGridLines() {
-  BeginLive(15);
-  const PictureBox* box = w->Picture3[0];
-  PlotLive(0, QStringLiteral("25.00"));  // above 17
-  QVERIFY2(ColorNear(box, 0, 1, kRed), "a reading above the scale lies on the top grid line");
-  PlotLive(3, QStringLiteral("3.00"));  // below 11
-  QVERIFY2(ColorNear(box, 3, 0, kRed), "a reading below the scale lies on the bottom grid line");
-  PlotLive(6, QString());  // no reading is 0
-  QVERIFY(ColorNear(box, 6, 0, kRed));
-  PlotLive(9, QStringLiteral("99.9 Error"));
-  QVERIFY(ColorNear(box, 9, 1, kRed));
-  const int top = Row(box, 1);
-  const int bottom = Row(box, 0);
-  for (const QPoint& p : PixelsOf(box, kRed))
-    QVERIFY2(p.y() >= top - 1 && p.y() <= bottom + 1, "nothing is drawn outside the band");
-}
-
-void TstStripChart::traceWidthFollowsThickness_data() {
-  QTest::addColumn<qint16>("thickness");
-  QTest::addColumn<int>("rows");
-  QTest::newRow("thin") << qint16(0) << 1;
-  QTest::newRow("thick") << qint16(1) << 2;
-  QTest::newRow("thickest") << qint16(2) << 4;
-}
-
-void TstStripChart::traceWidthFollowsThickness() {
-  QFETCH(qint16, thickness);
-  QFETCH(int, rows);
-  BeginLive(15);
-  w->state().lineThickness = thickness;
-  PlotLive(0);
-  PlotLive(8);
-  const PictureBox* box = w->Picture3[0];
-  const int column = Column(box, 4);
-  int red = 0;
-  for (int r = 0; r < box->height(); ++r) red += box->Image().pixel(column, r) == kRed;
-  QCOMPARE(red, rows);
-}
-
-void TstStripChart::pointOnTheRightEdgeStaysInItsSection() {
-  BeginLive(15);
-  PlotLive(0);
-  PlotLive(15.0);
-  QCOMPARE(w->state().pointX, 15.0f);
-  QCOMPARE(w->state().chartSection, qint16(0));
-  PlotLive(15.1);
-  const AppState& st = w->state();
-  QCOMPARE(st.chartSection, qint16(1));
-  QCOMPARE(st.chartWrapped, qint16(0));
-  QCOMPARE(st.previousX, 0.0f);
-  QCOMPARE(st.sectionStartTimes[1],
-           static_cast<float>(liveBase + 15.1) - static_cast<float>(liveBase));
-  // The crossing point was drawn in the old section, and the new one is clear.
-  QVERIFY(PixelsOf(w->Picture3[1], kRed).isEmpty());
-  PlotLive(16.1);
-  QVERIFY(ColorNear(w->Picture3[1], 1, 0.5, kRed));
-}
-
-void TstStripChart::wrapReusesTheOldestSectionAndTrims() {
-  BeginLive(5);
-  // One reading a second: t = 6, 12 and 18 cross a right edge.
-  for (int t = 0; t <= 17; ++t) PlotLive(t);
-  QCOMPARE(w->state().chartSection, qint16(2));
-  QCOMPARE(w->List1->count(), 18);
-  PlotLive(18);
-
-  const AppState& st = w->state();
-  const int frameWidth = w->Picture6->width();
-  QCOMPARE(st.chartSection, qint16(0));
-  QCOMPARE(st.chartWrapped, qint16(1));
-  QCOMPARE(w->Picture3[0]->x(), SlotLeftPixels(2, frameWidth));
-  QCOMPARE(w->Picture3[1]->x(), 0);
-  QCOMPARE(w->Picture3[2]->x(), SlotLeftPixels(1, frameWidth));
-  // The scale texts now show on section 1, the new leftmost.
-  QCOMPARE(w->Label14[2]->text(), QStringLiteral("17"));
-  QCOMPARE(w->Label14[3]->text(), QStringLiteral("11"));
-  for (int i = 0; i < 6; ++i) QCOMPARE(w->Label14[i]->isHidden(), i / 2 != 1);
-  // The first line drawn in section 1 was t = 7 (t = 6 crossed into it).
-  QCOMPARE(w->List1->item(0)->text(), LineAt(7));
-  QCOMPARE(w->List1->count(), 12);
-  QVERIFY(w->Text1->Text().startsWith(LineAt(7) + QStringLiteral("\r\n")));
-  QVERIFY(w->Text1->Text().endsWith(LineAt(18) + QStringLiteral("\r\n")));
-  QCOMPARE(w->Text1->Text().count(QStringLiteral("\r\n")), 12);
-  QCOMPARE(st.sectionStartTimes[0], 18.0f);
-  QVERIFY2(PixelsOf(w->Picture3[0], kRed).isEmpty(), "the reused section is cleared");
-
-  for (int t = 19; t <= 24; ++t) PlotLive(t);
-  QVERIFY(ColorNear(w->Picture3[0], 1, 0.5, kRed));
-  // The next change reuses section 1: section 2 goes left, 0 to the middle.
-  QCOMPARE(st.chartSection, qint16(1));
-  QCOMPARE(w->Picture3[1]->x(), SlotLeftPixels(2, frameWidth));
-  QCOMPARE(w->Picture3[2]->x(), 0);
-  QCOMPARE(w->Picture3[0]->x(), SlotLeftPixels(1, frameWidth));
-  QCOMPARE(w->List1->item(0)->text(), LineAt(13));
-  QVERIFY(w->Text1->Text().startsWith(LineAt(13)));
-  QVERIFY(!w->Label14[4]->isHidden());
-  QVERIFY(w->Label14[2]->isHidden());
-}
-
-void TstStripChart::replotSectionsSpanRecordedTime() {
-  StartWindow();
-  AppState& st = w->state();
-  RecordingState& rs = w->recording();
-  st.stripChartSeconds = 5;
-  rs.recordingActive = 0;
-  st.recordedSectionBase = 0;
-  st.doingStripChart = 1;
-  for (const double t : {0.0, 2.0, 5.0}) PlotRecorded(t);
-  QCOMPARE(st.chartSection, qint16(0));
-  PlotRecorded(6.0);
-  QCOMPARE(st.chartSection, qint16(1));
-  QCOMPARE(st.sectionStartTimes[1], 5.0f);
-  // A gap of more than a section moves on one section per line.
-  PlotRecorded(30.0);
-  QCOMPARE(st.chartSection, qint16(2));
-  QCOMPARE(st.sectionStartTimes[2], 10.0f);
-  PlotRecorded(31.0);
-  QCOMPARE(st.chartSection, qint16(0));
-  QCOMPARE(st.sectionStartTimes[0], 15.0f);
-  QCOMPARE(st.recordedSectionBase, 15.0f);
-}
-
-void TstStripChart::stripChartTimeCommand_data() {
-  QTest::addColumn<qint16>("before");
-  QTest::addColumn<QStringList>("answers");
-  QTest::addColumn<qint16>("after");
-  QTest::addColumn<int>("retries");
-  QTest::newRow("4.9 refused, then 5 taken")
-      << qint16(20) << QStringList{"4.9", "5"} << qint16(5) << 1;
-  QTest::newRow("1500.5 refused, then 1500 taken")
-      << qint16(20) << QStringList{"1500.5", "1500"} << qint16(1500) << 1;
-  QTest::newRow("7.5 stores 8") << qint16(20) << QStringList{"7.5"} << qint16(8) << 0;
-  QTest::newRow("8.5 stores 8") << qint16(20) << QStringList{"8.5"} << qint16(8) << 0;
-  QTest::newRow("no number refused, then Cancel changes nothing")
-      << qint16(20) << QStringList{"fast", ""} << qint16(20) << 1;
-  QTest::newRow("Cancel at once") << qint16(30) << QStringList{""} << qint16(30) << 0;
-  QTest::newRow("0 is shown as 15 and kept on Cancel")
-      << qint16(0) << QStringList{""} << qint16(15) << 0;
-}
-
-void TstStripChart::stripChartTimeCommand() {
-  QFETCH(qint16, before);
-  QFETCH(QStringList, answers);
-  QFETCH(qint16, after);
-  QFETCH(int, retries);
-  StartWindow();
-  w->state().stripChartSeconds = before;
-  for (int i = 0; i < answers.size(); ++i) {
-    fx->prompts.Type(answers[i]);
-    if (i < retries) fx->prompts.Answer(PromptAnswer::Ok);
-  }
-  w->mnuStripChartTime->trigger();
-  QCOMPARE(w->state().stripChartSeconds, after);
-
-  const qint16 shown = before == 0 ? qint16(15) : before;
-  const QString prompt =
-      QStringLiteral(
-          "Enter the number seconds for 1 section of the Strip Chart graph.  There are 3 sections "
-          "in the strip chart, so whatever you enter here multiplied by 3 will be the maximum "
-          "time recorded.\r\n\r\nStrip Chart time is currently set to ") +
-      QString::number(shown) + QStringLiteral(" seconds.");
-  const auto& log = fx->prompts.Log();
-  QCOMPARE(log.size(), answers.size() + retries);
-  int inputs = 0;
-  for (const ScriptedPrompts::Record& record : log) {
-    if (record.kind == ScriptedPrompts::Kind::InputBox) {
-      ++inputs;
-      QCOMPARE(record.title, QStringLiteral("Enter Desired Strip Chart Recording Time"));
-      QCOMPARE(record.text, prompt);
-      QCOMPARE(record.defaultText, QString::number(shown));
-    } else {
-      QCOMPARE(record.text, QStringLiteral("Enter a value between 5 and 1500.  Try again."));
-      QCOMPARE(record.title, kDefaultTitle);
-      QCOMPARE(record.buttons, PromptButtons::Ok);
-    }
-  }
-  QCOMPARE(inputs, answers.size());
+void TstStripChart::markerStandsAtTheRecordedTime() {
+  ChartFixture f;
+  f.BeginLive();
+  f.Plot(8, false);  // section 1 starts at 6
+  f.chart.ShowMarker(1, 8.0, 0.5);
+  QVERIFY(f.chart.Marker(1)->isVisibleTo(&f.chart));
+  QCOMPARE(f.chart.Marker(1)->pos(), f.chart.Section(1)->ToPixels(2.0 - 0.3, 0.55).toPoint());
+  f.chart.HideMarkers();
+  for (int i = 0; i < kSectionCount; ++i) QVERIFY(f.chart.Marker(i)->isHidden());
 }
 
 QTEST_MAIN(TstStripChart)

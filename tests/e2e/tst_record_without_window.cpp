@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "files/review.h"
+#include "acquisition/reading_line.h"
 #include "sim/logger_sim.h"
 #include "tests/support/window_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "acquisition/reading_line.h"
 #include "app/numeric.h"
-#include "display/chart_geometry.h"
 #include "sim/logger_sim.h"
 #include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"

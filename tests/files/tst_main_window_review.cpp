@@ -4,7 +4,9 @@
 #include <QTest>
 
 #include "app/numeric.h"
+#include "display/gauge.h"
 #include "display/picture_box.h"
+#include "display/strip_chart.h"
 #include "files/data_file.h"
 #include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
@@ -40,7 +42,7 @@ void OpenLog(WindowFixture& f, MainWindow& w, const QString& log) {
 
 QPoint MarkerPlace(MainWindow& w, int section, double rowTime, double reading) {
   const AppState& st = w.state();
-  const double x = rowTime - st.sectionStartTimes[section];
+  const double x = rowTime - w.chart().SectionStartTime(section);
   const double y = (reading - st.scaleMin) * st.scaleFactor;
   return w.Picture3[section]->ToPixels(x - 0.3, y + 0.05).toPoint();
 }
@@ -56,9 +58,9 @@ void TstMainWindowReview::replotKeepsTheLastThreeSections() {
   WindowFixture f;
   MainWindow& w = f.Start();
   // Left over from a long live recording; a replot starts from 0.
-  w.state().sectionStartTimes[0] = 900;
-  w.state().sectionStartTimes[1] = 300;
-  w.state().sectionStartTimes[2] = 600;
+  w.chart().SetSectionStartTime(0, 900);
+  w.chart().SetSectionStartTime(1, 300);
+  w.chart().SetSectionStartTime(2, 600);
   QString log;
   for (int tenth = 1; tenth <= 600; ++tenth)
     log += FormatByPicture(tenth / 10.0, "#########.0") + "   " +
@@ -75,9 +77,9 @@ void TstMainWindowReview::replotKeepsTheLastThreeSections() {
   QCOMPARE(rows.last(), QStringLiteral("60.0   12.0"));
   QCOMPARE(rows.size(), 449);
   QCOMPARE(w.Text1->Text(), rows.join("\r\n") + "\r\n");
-  QCOMPARE(w.state().sectionStartTimes[0], 45.0f);
-  QCOMPARE(w.state().sectionStartTimes[1], 15.0f);
-  QCOMPARE(w.state().sectionStartTimes[2], 30.0f);
+  QCOMPARE(w.chart().SectionStartTime(0), 45.0f);
+  QCOMPARE(w.chart().SectionStartTime(1), 15.0f);
+  QCOMPARE(w.chart().SectionStartTime(2), 30.0f);
   QCOMPARE(w.Label1[0]->text(), QStringLiteral("60.0"));
   QCOMPARE(w.Label11[0]->text(), QStringLiteral("12.0"));
   QCOMPARE(w.recording().frameDelimiter, QStringLiteral("\r\n"));
@@ -94,7 +96,7 @@ void TstMainWindowReview::clickNearSectionEdgePicksTheNearestReading() {
     log += QStringLiteral("%1.0   %2\r\n").arg(second).arg(13 + second / 10.0, 0, 'f', 1);
   log += "17.0   15.0\r\n18.0   15.1\r\n";
   OpenLog(f, w, log);
-  QCOMPARE(w.state().sectionStartTimes[1], 15.0f);
+  QCOMPARE(w.chart().SectionStartTime(1), 15.0f);
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
 
@@ -161,7 +163,7 @@ void TstMainWindowReview::readoutAndMarker() {
   // Rows as a live recording leaves them, on a freshly laid-out chart.
   w.List1->addItem(QStringLiteral("1.0   1.0"));
   w.List1->addItem(row);
-  const LineControl needleBefore = w.Line1[0];
+  const LineControl needleBefore = *w.Line1[0];
   w.List1->setCurrentRow(1);
 
   QTEST(w.Label11[0]->text(), "readout");
@@ -171,7 +173,7 @@ void TstMainWindowReview::readoutAndMarker() {
   QVERIFY(w.Label2[0]->isVisibleTo(w.Picture3[0]));
   QFETCH(bool, aboveTop);
   QCOMPARE(w.Label2[0]->y() + w.Label2[0]->height() < 0, aboveTop);
-  const bool needleMoved = needleBefore.x2 != w.Line1[0].x2 || needleBefore.y2 != w.Line1[0].y2;
+  const bool needleMoved = needleBefore.x2 != w.Line1[0]->x2 || needleBefore.y2 != w.Line1[0]->y2;
   QVERIFY(needleMoved);
 }
 

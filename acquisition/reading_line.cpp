@@ -1,0 +1,90 @@
+#include "acquisition/reading_line.h"
+
+#include <cmath>
+
+#include "app/numeric.h"
+
+namespace {
+const QString kTimePicture = QStringLiteral("#########.0");
+const QString kReplotReadingPicture = QStringLiteral("#0.0");
+// Between the time and the reading; the replot looks for the first two of them.
+const QString kSeparator = QStringLiteral("   ");
+const QString kReplotPair = QStringLiteral("  ");
+const QString kLogLineEnd = QStringLiteral("\r\n");
+
+// Only blanks are outer padding; a TAB or a stray LF belongs to the text.
+QString TrimBlanks(const QString& text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.mid(first, last - first);
+}
+}  // namespace
+
+double ElapsedTenths(float seconds) {
+  // Tenfold in single precision, as the seconds themselves are held.
+  const float tenfold = 10.0f * seconds;
+  // Dividing the whole number of tenths by 10 gives the double nearest the
+  // tenth (0.3, not 0.30000000000000004), so sums of times stay tidy.
+  return std::floor(static_cast<double>(tenfold) + 0.5) / 10.0;
+}
+
+QString ElapsedTimeText(double elapsedTime) { return FormatByPicture(elapsedTime, kTimePicture); }
+
+QString ReadingLineText(const QString& timeText, const QString& reading) {
+  return timeText + kSeparator + reading;
+}
+
+double ReadingValue(const QString& readingText) { return NumericValue(readingText); }
+
+double RowTime(const QString& row) {
+  const qsizetype blank = row.indexOf(u' ');
+  return NumericValue(blank < 0 ? row : row.left(blank + 1));
+}
+
+double RowReading(const QString& row) {
+  const qsizetype blank = row.indexOf(u' ');
+  if (blank < 0) return 0;
+  return NumericValue(TrimBlanks(row.mid(blank + 2)));
+}
+
+QStringList ReplotLines(const QString& log) {
+  QStringList lines = log.split(kLogLineEnd);
+  // The last piece is empty after a final CR LF, or an unfinished line.
+  lines.removeLast();
+  return lines;
+}
+
+ReplotLine ParseReplotLine(const QString& line) {
+  ReplotLine parsed;
+  const qsizetype pair = line.indexOf(kReplotPair);
+  if (pair < 0) return parsed;
+  parsed.hasPair = true;
+  parsed.time = NumericValue(line.left(pair));
+  parsed.readingText = TrimBlanks(line.mid(pair + kReplotPair.size()));
+  return parsed;
+}
+
+bool IsPlainNumber(const QString& text) {
+  qsizetype i = 0;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c >= u'0' && c <= u'9') {
+      ++digits;
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
+QString ReplotReadingText(const QString& readingText) {
+  if (!IsPlainNumber(readingText)) return readingText;
+  return FormatByPicture(NumericValue(readingText), kReplotReadingPicture);
+}

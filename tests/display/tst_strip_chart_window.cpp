@@ -1,0 +1,431 @@
+// The strip chart on a real main window: layout, grid, trace, section changes
+// and the trimming of the log and the list, driven point by point through
+// UpdateScreen with the manual clock, as the recording loop and the replot
+// drive it.
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "acquisition/reading_line.h"
+#include "display/chart_geometry.h"
+#include "display/picture_box.h"
+#include "display/strip_chart.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGray = qRgb(128, 128, 128);
+
+int Row(const PictureBox* box, double y) { return qFloor(box->ToPixels(0, y).y()); }
+int Column(const PictureBox* box, double x) { return qFloor(box->ToPixels(x, 0).x()); }
+
+// True when a pixel of `color` lies within one pixel of the user point (x, y).
+bool ColorNear(const PictureBox* box, double x, double y, QRgb color) {
+  const QPoint centre = box->ToPixels(x, y).toPoint();
+  const QImage& image = box->Image();
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const QPoint p = centre + QPoint(dx, dy);
+      if (image.valid(p) && image.pixel(p) == color) return true;
+    }
+  return false;
+}
+
+QList<QPoint> PixelsOf(const PictureBox* box, QRgb color) {
+  QList<QPoint> found;
+  const QImage& image = box->Image();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == color) found.append(QPoint(x, y));
+  return found;
+}
+
+// 14.00 lies in the middle of the 11..17 scale.
+QString LineAt(double seconds, const QString& reading = QStringLiteral("14.00")) {
+  return ReadingLineText(ElapsedTimeText(seconds), reading);
+}
+}  // namespace
+
+class TstStripChartWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void startUpLaysOutThreeSections();
+  void scaleTextsOnTheLeftmostSection_data();
+  void scaleTextsOnTheLeftmostSection();
+  void gridOfFifteenSecondSections();
+  void firstLivePointIsADotAtZero();
+  void readingsOutsideTheScaleHeldToTheGridLines();
+  void traceWidthFollowsThickness_data();
+  void traceWidthFollowsThickness();
+  void pointOnTheRightEdgeStaysInItsSection();
+  void wrapReusesTheOldestSectionAndTrims();
+  void replotSectionsSpanRecordedTime();
+  void stripChartTimeCommand_data();
+  void stripChartTimeCommand();
+
+ private:
+  MainWindow& StartWindow();
+  // Starts a live chart as Start does, with `seconds` per section.
+  void BeginLive(qint16 seconds);
+  // One reading of the recording loop at `atSeconds` after the chart began:
+  // the line is logged and listed, then plotted.
+  void PlotLive(double atSeconds, const QString& reading = QStringLiteral("14.00"));
+  void PlotRecorded(double recordTime);
+
+  std::unique_ptr<WindowFixture> fx;
+  MainWindow* w = nullptr;
+  double liveBase = 0;
+};
+
+void TstStripChartWindow::init() { fx = std::make_unique<WindowFixture>(); }
+
+void TstStripChartWindow::cleanup() {
+  QCOMPARE(fx->prompts.Pending(), 0);
+  w = nullptr;
+  fx.reset();
+}
+
+MainWindow& TstStripChartWindow::StartWindow() {
+  w = &fx->Start();
+  AppState& st = w->state();
+  // The gasoline scale of an RQ-G7, set here so the chart does not lean on
+  // the settings code.
+  st.scaleMin = 11;
+  st.scaleMax = 17;
+  st.scaleFactor = 1.0 / 6;
+  return *w;
+}
+
+void TstStripChartWindow::BeginLive(qint16 seconds) {
+  StartWindow();
+  AppState& st = w->state();
+  RecordingState& rs = w->recording();
+  st.stripChartSeconds = seconds;
+  rs.recordingActive = 0;
+  w->chart().ResetForRecording();
+  st.doingStripChart = 1;
+  w->Text1->SetText(QString());
+  w->List1->clear();
+  liveBase = fx->clock.monotonic;
+}
+
+void TstStripChartWindow::PlotLive(double atSeconds, const QString& reading) {
+  AppState& st = w->state();
+  RecordingState& rs = w->recording();
+  fx->clock.monotonic = liveBase + atSeconds;
+  rs.currentReading = reading;
+  rs.elapsedTime = atSeconds;
+  rs.lastLine = LineAt(atSeconds, reading);
+  w->Text1->Append(rs.lastLine + QStringLiteral("\r\n"));
+  w->List1->addItem(rs.lastLine);
+  qint16 startOver = 0;
+  qint16 useRecordedTime = 0;
+  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
+                  ReadingValue(rs.currentReading));
+}
+
+void TstStripChartWindow::PlotRecorded(double recordTime) {
+  AppState& st = w->state();
+  RecordingState& rs = w->recording();
+  rs.currentReading = QStringLiteral("14.7");
+  rs.elapsedTime = recordTime;
+  rs.lastLine = LineAt(recordTime, rs.currentReading);
+  qint16 startOver = 0;
+  qint16 useRecordedTime = 1;
+  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
+                  ReadingValue(rs.currentReading));
+}
+
+void TstStripChartWindow::startUpLaysOutThreeSections() {
+  StartWindow();
+  const AppState& st = w->state();
+  const RecordingState& rs = w->recording();
+  QCOMPARE(rs.recordingActive, qint16(1));
+  QCOMPARE(st.doingStripChart, qint16(1));
+  // A missing setting (0) is laid out as 15 seconds.
+  QCOMPARE(st.stripChartSeconds, qint16(15));
+  const int frameWidth = w->Picture6->width();
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(w->Picture3[i]->x(), SlotLeftPixels(i, frameWidth));
+    QCOMPARE(w->Picture3[i]->width(), SectionWidthPixels(frameWidth));
+    QCOMPARE(w->Picture3[i]->ScaleWidth(), 15.0);
+    QCOMPARE(w->Picture3[i]->ScaleTop(), 1.05);
+    QCOMPARE(w->Picture3[i]->ScaleHeight(), -1.1);
+    QVERIFY2(!w->Command1[i]->isHidden(), "Start, Stop and Off show after a layout");
+  }
+  QCOMPARE(w->Label15[0]->text(), QStringLiteral("A/F"));
+  QCOMPARE(w->Label15[1]->text(), QStringLiteral("A/F2"));
+  QVERIFY(w->Label15[1]->isHidden());
+  QCOMPARE(w->Label15[2]->text(), QStringLiteral("Time Divisions are 5 seconds"));
+  // Nothing is plotted at start-up.
+  for (int i = 0; i < 3; ++i) QVERIFY(PixelsOf(w->Picture3[i], kRed).isEmpty());
+}
+
+void TstStripChartWindow::scaleTextsOnTheLeftmostSection_data() {
+  QTest::addColumn<double>("scaleMin");
+  QTest::addColumn<double>("scaleMax");
+  QTest::addColumn<QString>("top");
+  QTest::addColumn<QString>("bottom");
+  QTest::newRow("gasoline RQ-M9 8..20") << 8.0 << 20.0 << "20"
+                                        << "8";
+  QTest::newRow("methanol RQ-G7 4.5..7.5") << 4.5 << 7.5 << "7.5"
+                                           << "4.5";
+  QTest::newRow("lambda RQ-G7 from single precision")
+      << static_cast<double>(0.6f) << static_cast<double>(1.2f) << "1.2"
+      << ".6";
+}
+
+void TstStripChartWindow::scaleTextsOnTheLeftmostSection() {
+  QFETCH(double, scaleMin);
+  QFETCH(double, scaleMax);
+  QFETCH(QString, top);
+  QFETCH(QString, bottom);
+  StartWindow();
+  AppState& st = w->state();
+  RecordingState& rs = w->recording();
+  st.scaleMin = scaleMin;
+  st.scaleMax = scaleMax;
+  st.scaleFactor = 1 / (scaleMax - scaleMin);
+  rs.recordingActive = 0;
+  st.doingStripChart = 2;
+  qint16 startOver = 0;
+  qint16 useRecordedTime = 0;
+  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
+                  ReadingValue(rs.currentReading));
+  QCOMPARE(startOver, qint16(1));
+  QCOMPARE(st.doingStripChart, qint16(1));
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(w->Label14[2 * i]->text(), top);
+    QCOMPARE(w->Label14[2 * i + 1]->text(), bottom);
+    QCOMPARE(w->Label14[2 * i]->isHidden(), i != 0);
+    QCOMPARE(w->Label14[2 * i + 1]->isHidden(), i != 0);
+  }
+}
+
+void TstStripChartWindow::gridOfFifteenSecondSections() {
+  StartWindow();
+  const PictureBox* box = w->Picture3[1];
+  const int top = Row(box, 1);
+  const int bottom = Row(box, 0);
+  auto grayInColumns = [&](double x) {
+    int count = 0;
+    for (int c = Column(box, x) - 1; c <= Column(box, x) + 1; ++c)
+      for (int r = top + 3; r < bottom - 2; ++r) count += box->Image().pixel(c, r) == kGray;
+    return count;
+  };
+  for (const double x : {0.1, 5.0, 9.9})
+    QVERIFY2(grayInColumns(x) > 20, qPrintable(QString::number(x)));
+  // 14.8 would be past 14.5, and there is no line at 12 either.
+  QCOMPARE(grayInColumns(14.8), 0);
+  QCOMPARE(grayInColumns(12.0), 0);
+  // The horizontal lines y = 0 and y = 1, dotted across the section.
+  for (const double y : {0.0, 1.0}) {
+    int count = 0;
+    for (int c = 0; c < box->width(); ++c)
+      for (int r = Row(box, y) - 1; r <= Row(box, y) + 1; ++r)
+        count += box->Image().pixel(c, r) == kGray;
+    QVERIFY2(count > box->width() / 4, qPrintable(QString::number(y)));
+  }
+}
+
+void TstStripChartWindow::firstLivePointIsADotAtZero() {
+  BeginLive(15);
+  PlotLive(0, QStringLiteral("14.00"));
+  const PictureBox* box = w->Picture3[0];
+  const QList<QPoint> red = PixelsOf(box, kRed);
+  QCOMPARE(red.size(), 1);
+  QCOMPARE(red.first().x(), 0);
+  QVERIFY(ColorNear(box, 0, 0.5, kRed));
+  QCOMPARE(w->chart().PointX(), 0.0f);
+  QCOMPARE(w->chart().LiveClockState(), qint16(1));
+  // The next point draws a line on from the dot.
+  PlotLive(2, QStringLiteral("14.00"));
+  QVERIFY(ColorNear(box, 1, 0.5, kRed));
+  QVERIFY(ColorNear(box, 2, 0.5, kRed));
+}
+
+void TstStripChartWindow::readingsOutsideTheScaleHeldToTheGridLines() {
+  BeginLive(15);
+  const PictureBox* box = w->Picture3[0];
+  PlotLive(0, QStringLiteral("25.00"));  // above 17
+  QVERIFY2(ColorNear(box, 0, 1, kRed), "a reading above the scale lies on the top grid line");
+  PlotLive(3, QStringLiteral("3.00"));  // below 11
+  QVERIFY2(ColorNear(box, 3, 0, kRed), "a reading below the scale lies on the bottom grid line");
+  PlotLive(6, QString());  // no reading is 0
+  QVERIFY(ColorNear(box, 6, 0, kRed));
+  PlotLive(9, QStringLiteral("99.9 Error"));
+  QVERIFY(ColorNear(box, 9, 1, kRed));
+  const int top = Row(box, 1);
+  const int bottom = Row(box, 0);
+  for (const QPoint& p : PixelsOf(box, kRed))
+    QVERIFY2(p.y() >= top - 1 && p.y() <= bottom + 1, "nothing is drawn outside the band");
+}
+
+void TstStripChartWindow::traceWidthFollowsThickness_data() {
+  QTest::addColumn<qint16>("thickness");
+  QTest::addColumn<int>("rows");
+  QTest::newRow("thin") << qint16(0) << 1;
+  QTest::newRow("thick") << qint16(1) << 2;
+  QTest::newRow("thickest") << qint16(2) << 4;
+}
+
+void TstStripChartWindow::traceWidthFollowsThickness() {
+  QFETCH(qint16, thickness);
+  QFETCH(int, rows);
+  BeginLive(15);
+  w->state().lineThickness = thickness;
+  PlotLive(0);
+  PlotLive(8);
+  const PictureBox* box = w->Picture3[0];
+  const int column = Column(box, 4);
+  int red = 0;
+  for (int r = 0; r < box->height(); ++r) red += box->Image().pixel(column, r) == kRed;
+  QCOMPARE(red, rows);
+}
+
+void TstStripChartWindow::pointOnTheRightEdgeStaysInItsSection() {
+  BeginLive(15);
+  PlotLive(0);
+  PlotLive(15.0);
+  QCOMPARE(w->chart().PointX(), 15.0f);
+  QCOMPARE(w->chart().CurrentSection(), 0);
+  PlotLive(15.1);
+  const StripChart& chart = w->chart();
+  QCOMPARE(chart.CurrentSection(), 1);
+  QCOMPARE(chart.Wrapped(), false);
+  QCOMPARE(chart.PreviousX(), 0.0f);
+  QCOMPARE(chart.SectionStartTime(1),
+           static_cast<float>(liveBase + 15.1) - static_cast<float>(liveBase));
+  // The crossing point was drawn in the old section, and the new one is clear.
+  QVERIFY(PixelsOf(w->Picture3[1], kRed).isEmpty());
+  PlotLive(16.1);
+  QVERIFY(ColorNear(w->Picture3[1], 1, 0.5, kRed));
+}
+
+void TstStripChartWindow::wrapReusesTheOldestSectionAndTrims() {
+  BeginLive(5);
+  // One reading a second: t = 6, 12 and 18 cross a right edge.
+  for (int t = 0; t <= 17; ++t) PlotLive(t);
+  QCOMPARE(w->chart().CurrentSection(), 2);
+  QCOMPARE(w->List1->count(), 18);
+  PlotLive(18);
+
+  const StripChart& chart = w->chart();
+  const int frameWidth = w->Picture6->width();
+  QCOMPARE(chart.CurrentSection(), 0);
+  QCOMPARE(chart.Wrapped(), true);
+  QCOMPARE(w->Picture3[0]->x(), SlotLeftPixels(2, frameWidth));
+  QCOMPARE(w->Picture3[1]->x(), 0);
+  QCOMPARE(w->Picture3[2]->x(), SlotLeftPixels(1, frameWidth));
+  // The scale texts now show on section 1, the new leftmost.
+  QCOMPARE(w->Label14[2]->text(), QStringLiteral("17"));
+  QCOMPARE(w->Label14[3]->text(), QStringLiteral("11"));
+  for (int i = 0; i < 6; ++i) QCOMPARE(w->Label14[i]->isHidden(), i / 2 != 1);
+  // The first line drawn in section 1 was t = 7 (t = 6 crossed into it).
+  QCOMPARE(w->List1->item(0)->text(), LineAt(7));
+  QCOMPARE(w->List1->count(), 12);
+  QVERIFY(w->Text1->Text().startsWith(LineAt(7) + QStringLiteral("\r\n")));
+  QVERIFY(w->Text1->Text().endsWith(LineAt(18) + QStringLiteral("\r\n")));
+  QCOMPARE(w->Text1->Text().count(QStringLiteral("\r\n")), 12);
+  QCOMPARE(chart.SectionStartTime(0), 18.0f);
+  QVERIFY2(PixelsOf(w->Picture3[0], kRed).isEmpty(), "the reused section is cleared");
+
+  for (int t = 19; t <= 24; ++t) PlotLive(t);
+  QVERIFY(ColorNear(w->Picture3[0], 1, 0.5, kRed));
+  // The next change reuses section 1: section 2 goes left, 0 to the middle.
+  QCOMPARE(chart.CurrentSection(), 1);
+  QCOMPARE(w->Picture3[1]->x(), SlotLeftPixels(2, frameWidth));
+  QCOMPARE(w->Picture3[2]->x(), 0);
+  QCOMPARE(w->Picture3[0]->x(), SlotLeftPixels(1, frameWidth));
+  QCOMPARE(w->List1->item(0)->text(), LineAt(13));
+  QVERIFY(w->Text1->Text().startsWith(LineAt(13)));
+  QVERIFY(!w->Label14[4]->isHidden());
+  QVERIFY(w->Label14[2]->isHidden());
+}
+
+void TstStripChartWindow::replotSectionsSpanRecordedTime() {
+  StartWindow();
+  AppState& st = w->state();
+  RecordingState& rs = w->recording();
+  st.stripChartSeconds = 5;
+  rs.recordingActive = 0;
+  w->chart().ResetForReplot();
+  st.doingStripChart = 1;
+  const StripChart& chart = w->chart();
+  for (const double t : {0.0, 2.0, 5.0}) PlotRecorded(t);
+  QCOMPARE(chart.CurrentSection(), 0);
+  PlotRecorded(6.0);
+  QCOMPARE(chart.CurrentSection(), 1);
+  QCOMPARE(chart.SectionStartTime(1), 5.0f);
+  // A gap of more than a section moves on one section per line.
+  PlotRecorded(30.0);
+  QCOMPARE(chart.CurrentSection(), 2);
+  QCOMPARE(chart.SectionStartTime(2), 10.0f);
+  PlotRecorded(31.0);
+  QCOMPARE(chart.CurrentSection(), 0);
+  QCOMPARE(chart.SectionStartTime(0), 15.0f);
+  QCOMPARE(chart.RecordedSectionBase(), 15.0f);
+}
+
+void TstStripChartWindow::stripChartTimeCommand_data() {
+  QTest::addColumn<qint16>("before");
+  QTest::addColumn<QStringList>("answers");
+  QTest::addColumn<qint16>("after");
+  QTest::addColumn<int>("retries");
+  QTest::newRow("4.9 refused, then 5 taken")
+      << qint16(20) << QStringList{"4.9", "5"} << qint16(5) << 1;
+  QTest::newRow("1500.5 refused, then 1500 taken")
+      << qint16(20) << QStringList{"1500.5", "1500"} << qint16(1500) << 1;
+  QTest::newRow("7.5 stores 8") << qint16(20) << QStringList{"7.5"} << qint16(8) << 0;
+  QTest::newRow("8.5 stores 8") << qint16(20) << QStringList{"8.5"} << qint16(8) << 0;
+  QTest::newRow("no number refused, then Cancel changes nothing")
+      << qint16(20) << QStringList{"fast", ""} << qint16(20) << 1;
+  QTest::newRow("Cancel at once") << qint16(30) << QStringList{""} << qint16(30) << 0;
+  QTest::newRow("0 is shown as 15 and kept on Cancel")
+      << qint16(0) << QStringList{""} << qint16(15) << 0;
+}
+
+void TstStripChartWindow::stripChartTimeCommand() {
+  QFETCH(qint16, before);
+  QFETCH(QStringList, answers);
+  QFETCH(qint16, after);
+  QFETCH(int, retries);
+  StartWindow();
+  w->state().stripChartSeconds = before;
+  for (int i = 0; i < answers.size(); ++i) {
+    fx->prompts.Type(answers[i]);
+    if (i < retries) fx->prompts.Answer(PromptAnswer::Ok);
+  }
+  w->mnuStripChartTime->trigger();
+  QCOMPARE(w->state().stripChartSeconds, after);
+
+  const qint16 shown = before == 0 ? qint16(15) : before;
+  const QString prompt =
+      QStringLiteral(
+          "Enter the number seconds for 1 section of the Strip Chart graph.  There are 3 sections "
+          "in the strip chart, so whatever you enter here multiplied by 3 will be the maximum "
+          "time recorded.\r\n\r\nStrip Chart time is currently set to ") +
+      QString::number(shown) + QStringLiteral(" seconds.");
+  const auto& log = fx->prompts.Log();
+  QCOMPARE(log.size(), answers.size() + retries);
+  int inputs = 0;
+  for (const ScriptedPrompts::Record& record : log) {
+    if (record.kind == ScriptedPrompts::Kind::InputBox) {
+      ++inputs;
+      QCOMPARE(record.title, QStringLiteral("Enter Desired Strip Chart Recording Time"));
+      QCOMPARE(record.text, prompt);
+      QCOMPARE(record.defaultText, QString::number(shown));
+    } else {
+      QCOMPARE(record.text, QStringLiteral("Enter a value between 5 and 1500.  Try again."));
+      QCOMPARE(record.title, kDefaultTitle);
+      QCOMPARE(record.buttons, PromptButtons::Ok);
+    }
+  }
+  QCOMPARE(inputs, answers.size());
+}
+
+QTEST_MAIN(TstStripChartWindow)
+#include "tst_strip_chart_window.moc"
