@@ -26,6 +26,7 @@ struct LineControl;
 struct ShapeControl;
 class CommentsDialog;
 class AboutDialog;
+struct SeekContext;
 
 // The hidden text box that holds the recording log. It keeps the text exactly,
 // line breaks included (CR LF, or a lone CR from an RQ-M9).
@@ -98,6 +99,9 @@ class MainWindow : public QMainWindow {
   // ---- Export, comments, documents, tools ----
   void ViewDocument(const QString& DocPath, const QString& DocName);
   void ViewWebSite(const QString& WebAddress, const QString& SiteName);
+  // What the file-seek window works on: seekFileName, the prompts, and this
+  // window to hand activation back to.
+  SeekContext SeekWindowContext();
 
   // ---- Controls (names as the window has always had them) ----
   // The gauge's and the chart's controls are theirs; these point at them.

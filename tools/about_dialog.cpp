@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QPushButton>
 
-#include "app/main_window.h"
 #include "app/layout_helpers.h"
 #include "app/paths.h"
 #include "tools/print_window.h"
@@ -39,8 +38,11 @@ const QString kProductParagraph2 = QStringLiteral(
 
 }  // namespace
 
-AboutDialog::AboutDialog(MainWindow& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), main_(main) {
+AboutDialog::AboutDialog(const QString& programKindName, std::function<void()> handBack,
+                         Printing print, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint),
+      handBack_(std::move(handBack)),
+      print_(std::move(print)) {
   setObjectName(QStringLiteral("frmAbout"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
@@ -52,7 +54,7 @@ AboutDialog::AboutDialog(MainWindow& main, QWidget* parent)
   // Opening: the product notes and the program line.
   Label7->setText(kProductParagraph1);
   Label8->setText(kProductParagraph2);
-  Label2->setText(main_.state().programKindName + QStringLiteral(" v1.1  A.007"));
+  Label2->setText(programKindName + QStringLiteral(" v1.1  A.007"));
 }
 
 void AboutDialog::BuildControls() {
@@ -119,9 +121,8 @@ void AboutDialog::Command3D1_Click() {
   // The box as it shows on the screen, printed at that size.
   const QImage picture = grab().toImage();
   const double screenDotsPerInch = logicalDpiX();
-  PrintOrSavePdf(main_, [&](QPrinter& printer) {
-    return PrintFormImage(printer, picture, screenDotsPerInch);
-  });
+  if (!print_) return;
+  print_([&](QPrinter& printer) { return PrintFormImage(printer, picture, screenDotsPerInch); });
 }
 
 void AboutDialog::mousePressEvent(QMouseEvent* event) {
@@ -143,5 +144,5 @@ void AboutDialog::done(int result) {
   if (closed_) return;
   closed_ = true;
   QDialog::done(result);
-  main_.Activate();
+  if (handBack_) handBack_();
 }

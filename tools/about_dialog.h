@@ -4,8 +4,10 @@
 // background closes it, Print prints it and leaves it open.
 
 #include <QDialog>
+#include <functional>
 
-class MainWindow;
+class QPrinter;
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -20,7 +22,12 @@ inline const QString kMakerEmail = QStringLiteral("E-mail: support@quenmorr.exam
 class AboutDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit AboutDialog(MainWindow& main, QWidget* parent = nullptr);
+  // Prints a page through the program's printer (or to PDF without one).
+  using Printing = std::function<void(const std::function<bool(QPrinter&)>& draw)>;
+  // `programKindName` heads the program line; `handBack` runs when the box
+  // closes; `print` takes the box's print command.
+  AboutDialog(const QString& programKindName, std::function<void()> handBack, Printing print,
+              QWidget* parent = nullptr);
 
   void cmdOK_Click();
   void Command3D1_Click();
@@ -47,7 +54,8 @@ class AboutDialog : public QDialog {
  private:
   void BuildControls();
 
-  MainWindow& main_;
+  std::function<void()> handBack_;
+  Printing print_;
   bool backgroundPressed_ = false;
   bool closed_ = false;
 };

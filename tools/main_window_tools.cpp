@@ -43,7 +43,7 @@ void MainWindow::ViewWebSite(const QString& WebAddress, const QString& SiteName)
     sv.prompts->Message(QStringLiteral("Internet Explorer was not found where it was expected to be.  "
                                        "The program will now search for it."));
     st.seekFileName = kBrowserFileName;
-    ShowSeekDialogModally(*this);
+    ShowSeekDialogModally(SeekWindowContext(), this);
     if (!HoldsChosenPath(st.seekFileName)) break;
     browserPath = st.seekFileName;
   }
@@ -78,8 +78,14 @@ void MainWindow::mnuPrintSetup_Click() {
 }
 
 void MainWindow::mnuAbout_Click() {
-  if (!frmAbout) frmAbout = new AboutDialog(*this, this);
+  if (!frmAbout) frmAbout = new AboutDialog(
+        st.programKindName, [this] { Activate(); },
+        [this](const std::function<bool(QPrinter&)>& draw) { PrintOrSavePdf(*this, draw); }, this);
   frmAbout->show();
   frmAbout->raise();
   frmAbout->activateWindow();
+}
+
+SeekContext MainWindow::SeekWindowContext() {
+  return SeekContext{&st.seekFileName, sv.prompts, [this] { Activate(); }};
 }

@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "app/event_loop.h"
-#include "app/main_window.h"
 #include "app/layout_helpers.h"
 #include "app/paths.h"
 #include "app/prompts.h"
@@ -70,8 +69,8 @@ int DefaultVolumeIndex(const QList<SeekVolume>& volumes) {
   return volumes.isEmpty() ? -1 : 0;
 }
 
-SeekDialog::SeekDialog(MainWindow& main, SeekEnvironment environment, QWidget* parent)
-    : QDialog(parent), main_(main), environment_(std::move(environment)) {
+SeekDialog::SeekDialog(SeekContext context, SeekEnvironment environment, QWidget* parent)
+    : QDialog(parent), context_(std::move(context)), environment_(std::move(environment)) {
   setObjectName(QStringLiteral("frmSeek"));
   setWindowTitle(QStringLiteral("File Seek"));
   BuildControls();
@@ -151,7 +150,7 @@ void SeekDialog::BuildControls() {
 }
 
 QString SeekDialog::PromptText() const {
-  return QStringLiteral("Select Drive to Search for ") + main_.state().seekFileName +
+  return QStringLiteral("Select Drive to Search for ") + (*context_.seekFileName) +
          QStringLiteral("\nThen click on the Search Button");
 }
 
@@ -181,7 +180,7 @@ void SeekDialog::Search() {
 
   QApplication::setOverrideCursor(Qt::BusyCursor);
   Label1->clear();
-  const QString pattern = main_.state().seekFileName;
+  const QString pattern = (*context_.seekFileName);
   const QString root = volumes_[volume].rootPath;
   Label2->setText(PromptText());
   source_ = environment_.folderSource(root);
@@ -191,7 +190,7 @@ void SeekDialog::Search() {
 
   // A choice made, or the window closed, while the walk ran: nothing to evaluate.
   if (closed_) return;
-  Prompts& prompts = *main_.services().prompts;
+  Prompts& prompts = *context_.prompts;
   if (walk_.ListFull()) prompts.Message(QStringLiteral("Too many entries found to display in listbox."));
 
   const int count = walk_.MatchesThisWalk();
@@ -215,7 +214,7 @@ void SeekDialog::Search() {
 
 void SeekDialog::HaltOrCancel() {
   if (walk_.Searching()) {
-    const PromptAnswer answer = main_.services().prompts->Message(
+    const PromptAnswer answer = context_.prompts->Message(
         kHaltQuestion, PromptButtons::YesNo, PromptIcon::Question, kHaltTitle);
     if (answer == PromptAnswer::Yes && walk_.Searching()) {
       walk_.Halt();
@@ -223,12 +222,12 @@ void SeekDialog::HaltOrCancel() {
     }
     return;
   }
-  main_.state().seekFileName.clear();
+  (*context_.seekFileName).clear();
   done(QDialog::Rejected);
 }
 
 void SeekDialog::TakeEntry(const QString& entry) {
-  main_.state().seekFileName = entry;
+  (*context_.seekFileName) = entry;
   walk_.Halt();
   done(QDialog::Accepted);
 }
@@ -244,16 +243,16 @@ void SeekDialog::done(int result) {
   closed_ = true;
   walk_.Halt();
   QDialog::done(result);
-  main_.Activate();
+  if (context_.handBack) context_.handBack();
 }
 
 void SetSeekDialogOpener(SeekDialogOpener opener) { Opener() = std::move(opener); }
 
-void ShowSeekDialogModally(MainWindow& main) {
+void ShowSeekDialogModally(SeekContext context, QWidget* parent) {
   if (Opener()) {
-    Opener()(main);
+    Opener()(context);
     return;
   }
-  SeekDialog dialog(main, SystemSeekEnvironment(), &main);
+  SeekDialog dialog(std::move(context), SystemSeekEnvironment(), parent);
   dialog.exec();
 }

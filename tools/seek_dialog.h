@@ -10,7 +10,7 @@
 
 #include "tools/folder_walk.h"
 
-class MainWindow;
+class Prompts;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -31,6 +31,15 @@ struct SeekEnvironment {
   std::function<std::unique_ptr<FolderSource>(const QString& rootPath)> folderSource;
 };
 
+// What the window works on: the file to look for, which also takes the path
+// chosen; the prompts for its messages; and whom to hand activation back to
+// when it closes.
+struct SeekContext {
+  QString* seekFileName = nullptr;
+  Prompts* prompts = nullptr;
+  std::function<void()> handBack;
+};
+
 // The mounted volumes through QStorageInfo and the file system through QDir.
 SeekEnvironment SystemSeekEnvironment();
 
@@ -42,7 +51,7 @@ int DefaultVolumeIndex(const QList<SeekVolume>& volumes);
 class SeekDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit SeekDialog(MainWindow& main, SeekEnvironment environment = SystemSeekEnvironment(),
+  explicit SeekDialog(SeekContext context, SeekEnvironment environment = SystemSeekEnvironment(),
                       QWidget* parent = nullptr);
   ~SeekDialog() override;
 
@@ -74,7 +83,7 @@ class SeekDialog : public QDialog {
   void TakeEntry(const QString& entry);
   QString PromptText() const;
 
-  MainWindow& main_;
+  SeekContext context_;
   SeekEnvironment environment_;
   QList<SeekVolume> volumes_;
   std::unique_ptr<FolderSource> source_;
@@ -85,6 +94,6 @@ class SeekDialog : public QDialog {
 // How ViewWebSite shows frmSeek: modally, waiting until it closes. Tests put in
 // an opener of their own to drive the window without a modal loop; an empty
 // opener brings back the real one.
-using SeekDialogOpener = std::function<void(MainWindow& main)>;
+using SeekDialogOpener = std::function<void(SeekContext& context)>;
 void SetSeekDialogOpener(SeekDialogOpener opener);
-void ShowSeekDialogModally(MainWindow& main);
+void ShowSeekDialogModally(SeekContext context, QWidget* parent);

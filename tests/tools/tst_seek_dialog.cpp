@@ -71,7 +71,8 @@ struct SeekFixture {
   explicit SeekFixture(FakeFolderSource* source = nullptr, const QString& root = QStringLiteral("/v")) {
     window.Start();
     window.window->state().seekFileName = kName;
-    dialog = std::make_unique<SeekDialog>(*window.window, Environment(root, source));
+    dialog = std::make_unique<SeekDialog>(window.window->SeekWindowContext(),
+                                          Environment(root, source));
     dialog->show();
     // The test's volume stands second in the list: pick it as the user would.
     dialog->Drive1->setCurrentIndex(1);
@@ -94,7 +95,7 @@ void TstSeekDialog::opensWithThePromptAndTheRootVolume() {
   environment.volumes = [] {
     return QList<SeekVolume>{{"/boot", "/boot"}, {"/", "/"}, {"/home", "/home"}};
   };
-  SeekDialog dialog(*window.window, environment);
+  SeekDialog dialog(window.window->SeekWindowContext(), environment);
   QCOMPARE(dialog.windowTitle(), QStringLiteral("File Seek"));
   QCOMPARE(dialog.Drive1->currentText(), QStringLiteral("/"));
   QCOMPARE(dialog.Label2->text(),

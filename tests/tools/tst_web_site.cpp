@@ -66,9 +66,9 @@ void TstWebSite::webCommand() {
   MainWindow& window = fixture.Start();
   for (const QString& program : installed) fixture.launcher.available.insert(program);
   QStringList lookedFor;
-  SetSeekDialogOpener([&](MainWindow& main) {
-    lookedFor << main.state().seekFileName;
-    main.state().seekFileName = seekResults.value(lookedFor.size() - 1);
+  SetSeekDialogOpener([&](SeekContext& seek) {
+    lookedFor << *seek.seekFileName;
+    *seek.seekFileName = seekResults.value(lookedFor.size() - 1);
   });
   const int prompts = 1 + notFoundMessages + (givesUp ? 1 : 0);
   for (int i = 0; i < prompts; ++i) fixture.prompts.Answer(PromptAnswer::Ok);
@@ -102,10 +102,10 @@ void TstWebSite::searchFindsTheBrowserAndStartsIt() {
   WindowFixture fixture;
   MainWindow& window = fixture.Start();
   fixture.launcher.available.insert(browser);
-  SetSeekDialogOpener([&](MainWindow& main) {
+  SetSeekDialogOpener([&](SeekContext& seek) {
     SeekEnvironment environment = SystemSeekEnvironment();
     environment.volumes = [&] { return QList<SeekVolume>{{volume.path(), volume.path()}}; };
-    SeekDialog dialog(main, environment);
+    SeekDialog dialog(seek, environment);
     dialog.show();
     dialog.Command1_Click(0);
     QVERIFY(!dialog.isVisible());
