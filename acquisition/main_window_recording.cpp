@@ -103,7 +103,7 @@ void MainWindow::StartRecording() {
   }
   ++recordingGeneration_;
 
-  const QString rawPath = JoinPath(sv.programFolder, kRawFileFragment);
+  const QString rawPath = JoinPath(sv.folders.work, kRawFileFragment);
   if (st.recordToFile == 1)
     CreateRawFile(st, *sv.prompts, rawPath);
   else if (st.rawFile)
@@ -167,7 +167,7 @@ void MainWindow::StopRecording(int) {
               QStringLiteral("From there you can decide to modify it or save it."),
           PromptButtons::YesNoCancel, PromptIcon::Question, kSaveTitle);
       if (answer == PromptAnswer::Yes) {
-        ViewDocument(JoinPath(sv.programFolder, kRawFileFragment), kRawFileName);
+        ViewDocument(JoinPath(sv.folders.work, kRawFileFragment), kRawFileName);
         return;
       }
       if (answer == PromptAnswer::Cancel) return;

@@ -31,6 +31,11 @@ QString NumberWithSignSpace(int number) {
   return number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
 }
 
+// Ports exist, but this user may not open any of them (only Linux tells).
+const QString kNoAccessHint = QStringLiteral(
+    "Some ports exist but your user may not open them.  To use serial ports on Linux your user "
+    "must be in the 'dialout' group (sudo adduser $USER dialout, then log out and in again).");
+
 // Where the user can do something about a port that will not open or went away.
 QString PortHelpText() {
 #ifdef Q_OS_WIN
@@ -142,9 +147,11 @@ void MainWindow::mnuComPort1_Click() {
 
   const QString settings = LineSettingsFor(st.loggerModel);
   QString available;
+  bool accessDenied = false;
   for (int number = kFirstPort; number <= kLastPort; ++number) {
     sv.port->Close();
     const bool opened = sv.port->Open(number, settings);
+    if (!opened && sv.port->AccessDenied()) accessDenied = true;
     LetEventsRun();
     if (opened) available += NumberWithSignSpace(number) + QStringLiteral(",");
   }
@@ -155,6 +162,9 @@ void MainWindow::mnuComPort1_Click() {
     if (available.endsWith(u',')) available.chop(1);
   } else {
     available = QStringLiteral("No Com Ports appear to be available");
+    // A first start on a desktop whose user is not yet in the serial group
+    // looks exactly like a computer without ports; say which it is.
+    if (accessDenied) available += QStringLiteral("\r\r") + kNoAccessHint;
   }
   const QString prompt = QStringLiteral("Select Com Port Number, a number from 1-16.") +
                          QStringLiteral("\r\r") +

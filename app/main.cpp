@@ -1,21 +1,37 @@
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
 
 #include "acquisition/qt_serial_port.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/program_folders.h"
 #include "app/qt_launcher.h"
 #include "app/qt_prompts.h"
 #include "app/system_clock.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("AFDataLogger"));
-  const QString programFolder = QCoreApplication::applicationDirPath();
+  QApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
+  QApplication::setApplicationVersion(QStringLiteral(AFLOG_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral(AFLOG_APP_ID));
 
+  const CommandLineRequest request = ParseCommandLine(app.arguments(), QDir::currentPath());
+  if (request.action != CommandLineRequest::Action::Run) {
+    const bool failed = request.action == CommandLineRequest::Action::Fail;
+    std::fputs(qPrintable(request.text + (failed ? QStringLiteral("\n") : QString())),
+               failed ? stderr : stdout);
+    return failed ? 1 : 0;
+  }
+
+  const ProgramFolders folders =
+      ProgramFoldersFor(QCoreApplication::applicationDirPath(), QApplication::applicationName());
   QtPrompts prompts;
   SystemClock clock;
   QtLauncher launcher;
-  QtSerialPort port(programFolder);
-  Services services{&prompts, &clock, &launcher, &port, programFolder};
+  QtSerialPort port(folders.work);
+  Services services{&prompts, &clock, &launcher, &port, folders};
 
   MainWindow window(services);
   prompts.SetParent(&window);
@@ -23,5 +39,10 @@ int main(int argc, char* argv[]) {
                    Qt::QueuedConnection);
   window.StartUp();
   window.show();
+  // Once the window is up, as if the user had chosen the file in File > Open.
+  if (!request.fileToOpen.isEmpty())
+    QMetaObject::invokeMethod(
+        &window, [&window, &request] { window.OpenDataFile(request.fileToOpen); },
+        Qt::QueuedConnection);
   return app.exec();
 }

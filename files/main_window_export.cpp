@@ -16,7 +16,7 @@ void MainWindow::Command3_Click() {
     Command1_Click(1);
     LetEventsRun();
   }
-  const QString path = JoinPath(sv.programFolder, kExportFileFragment);
+  const QString path = JoinPath(sv.folders.work, kExportFileFragment);
   QStringList rows;
   rows.reserve(List1->count());
   for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();

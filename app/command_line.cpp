@@ -1,0 +1,45 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& workingFolder) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Records and shows the air/fuel ratio that an A/F logger sends over a "
+                     "serial port."));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("FILE"),
+                               QStringLiteral("A data file to open, as File > Open does."),
+                               QStringLiteral("[FILE]"));
+
+  CommandLineRequest request;
+  if (!parser.parse(arguments)) {
+    request.action = CommandLineRequest::Action::Fail;
+    request.text = parser.errorText();
+    return request;
+  }
+  if (parser.isSet(help)) {
+    request.action = CommandLineRequest::Action::ShowText;
+    request.text = parser.helpText();
+    return request;
+  }
+  if (parser.isSet(version)) {
+    request.action = CommandLineRequest::Action::ShowText;
+    request.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                   QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    return request;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    request.action = CommandLineRequest::Action::Fail;
+    request.text = QStringLiteral("Only one data file can be opened; %1 were given.")
+                       .arg(files.size());
+    return request;
+  }
+  if (!files.isEmpty())
+    request.fileToOpen = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(files.first()));
+  return request;
+}

@@ -1,0 +1,67 @@
+// What the command line asks for: a data file to open, help, the version.
+#include <QCoreApplication>
+#include <QTest>
+
+#include "app/command_line.h"
+
+using Action = CommandLineRequest::Action;
+Q_DECLARE_METATYPE(CommandLineRequest::Action)
+
+class TstCommandLine : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void requests_data();
+  void requests();
+};
+
+void TstCommandLine::initTestCase() {
+  QCoreApplication::setApplicationName(QStringLiteral("AFDataLogger"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+}
+
+void TstCommandLine::requests_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<Action>("action");
+  QTest::addColumn<QString>("fileToOpen");
+  QTest::addColumn<QString>("textContains");
+  QTest::newRow("nothing: start as usual") << QStringList{} << Action::Run << QString() << QString();
+  QTest::newRow("absolute file name")
+      << QStringList{"/data/runs/pull 3.qmr"} << Action::Run << "/data/runs/pull 3.qmr" << QString();
+  QTest::newRow("relative file name, from the working folder")
+      << QStringList{"AFFiles/dyno.qmr"} << Action::Run << "/home/tuner/AFFiles/dyno.qmr"
+      << QString();
+  QTest::newRow("dot segments are resolved")
+      << QStringList{"../shared/./run.qmr"} << Action::Run << "/home/shared/run.qmr" << QString();
+  QTest::newRow("a file name after -- may start with a dash")
+      << QStringList{"--", "-rich.qmr"} << Action::Run << "/home/tuner/-rich.qmr" << QString();
+  QTest::newRow("--help shows the usage with FILE")
+      << QStringList{"--help"} << Action::ShowText << QString() << "[FILE]";
+  QTest::newRow("-h as --help") << QStringList{"-h"} << Action::ShowText << QString()
+                                << "A data file to open, as File > Open does.";
+  QTest::newRow("--version shows name and version")
+      << QStringList{"--version"} << Action::ShowText << QString() << "AFDataLogger 1.1\n";
+  QTest::newRow("an unknown option fails")
+      << QStringList{"--record-everything"} << Action::Fail << QString()
+      << "Unknown option 'record-everything'.";
+  QTest::newRow("two files fail") << QStringList{"a.qmr", "b.qmr"} << Action::Fail << QString()
+                                  << "Only one data file can be opened; 2 were given.";
+}
+
+void TstCommandLine::requests() {
+  QFETCH(QStringList, arguments);
+  QFETCH(Action, action);
+  QFETCH(QString, fileToOpen);
+  QFETCH(QString, textContains);
+  const CommandLineRequest request = ParseCommandLine(
+      QStringList{QStringLiteral("AFDataLogger")} + arguments, QStringLiteral("/home/tuner"));
+  QCOMPARE(request.action, action);
+  QCOMPARE(request.fileToOpen, fileToOpen);
+  if (textContains.isEmpty())
+    QVERIFY(request.text.isEmpty());
+  else
+    QVERIFY2(request.text.contains(textContains), qPrintable(request.text));
+}
+
+QTEST_GUILESS_MAIN(TstCommandLine)
+#include "tst_command_line.moc"
