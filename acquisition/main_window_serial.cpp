@@ -32,9 +32,10 @@ QString NumberWithSignSpace(int number) {
 }
 
 // Ports exist, but this user may not open any of them (only Linux tells).
+// Short lines: the input box shows the prompt unwrapped.
 const QString kNoAccessHint = QStringLiteral(
-    "Some ports exist but your user may not open them.  To use serial ports on Linux your user "
-    "must be in the 'dialout' group (sudo adduser $USER dialout, then log out and in again).");
+    "Some ports exist but your user may not open them.\rTo use serial ports on Linux your user "
+    "must be in the 'dialout' group:\rsudo adduser $USER dialout, then log out and in again.");
 
 // Where the user can do something about a port that will not open or went away.
 QString PortHelpText() {

@@ -4,6 +4,16 @@
 #include <QCoreApplication>
 #include <QDir>
 
+bool AsksOnlyForText(int argc, const char* const argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (argument == "--") return false;
+    for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"})
+      if (argument == option) return true;
+  }
+  return false;
+}
+
 CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& workingFolder) {
   QCommandLineParser parser;
   parser.setApplicationDescription(

@@ -14,6 +14,10 @@ struct CommandLineRequest {
   QString text;
 };
 
+// True when the command line asks only for text (help, version), which needs
+// no window system: the program then answers over ssh or from a script too.
+bool AsksOnlyForText(int argc, const char* const argv[]);
+
 // `arguments` as QCoreApplication::arguments() gives them, the program's own
 // name first. Relative file names are taken from `workingFolder`.
 CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& workingFolder);

@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
 
 #include "acquisition/qt_serial_port.h"
 #include "app/command_line.h"
@@ -12,21 +13,22 @@
 #include "app/system_clock.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
-  QApplication::setApplicationVersion(QStringLiteral(AFLOG_VERSION));
-  QGuiApplication::setDesktopFileName(QStringLiteral(AFLOG_APP_ID));
-
-  const CommandLineRequest request = ParseCommandLine(app.arguments(), QDir::currentPath());
+  QCoreApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
+  QCoreApplication::setApplicationVersion(QStringLiteral(AFLOG_VERSION));
+  const std::unique_ptr<QCoreApplication> app =
+      AsksOnlyForText(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
+                                  : std::make_unique<QApplication>(argc, argv);
+  const CommandLineRequest request = ParseCommandLine(app->arguments(), QDir::currentPath());
   if (request.action != CommandLineRequest::Action::Run) {
     const bool failed = request.action == CommandLineRequest::Action::Fail;
     std::fputs(qPrintable(request.text + (failed ? QStringLiteral("\n") : QString())),
                failed ? stderr : stdout);
     return failed ? 1 : 0;
   }
+  QGuiApplication::setDesktopFileName(QStringLiteral(AFLOG_APP_ID));
 
   const ProgramFolders folders =
-      ProgramFoldersFor(QCoreApplication::applicationDirPath(), QApplication::applicationName());
+      ProgramFoldersFor(QCoreApplication::applicationDirPath(), QCoreApplication::applicationName());
   QtPrompts prompts;
   SystemClock clock;
   QtLauncher launcher;
@@ -35,7 +37,7 @@ int main(int argc, char* argv[]) {
 
   MainWindow window(services);
   prompts.SetParent(&window);
-  QObject::connect(&window, &MainWindow::ProgramEnded, &app, &QCoreApplication::quit,
+  QObject::connect(&window, &MainWindow::ProgramEnded, app.get(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
   window.StartUp();
   window.show();
@@ -44,5 +46,5 @@ int main(int argc, char* argv[]) {
     QMetaObject::invokeMethod(
         &window, [&window, &request] { window.OpenDataFile(request.fileToOpen); },
         Qt::QueuedConnection);
-  return app.exec();
+  return app->exec();
 }

@@ -20,8 +20,8 @@ const QString kRetry =
 const QString kTitle = QStringLiteral("Select Com Port Number");
 const QString kNoPorts = QStringLiteral("No Com Ports appear to be available");
 const QString kNoAccessHint = QStringLiteral(
-    "Some ports exist but your user may not open them.  To use serial ports on Linux your user "
-    "must be in the 'dialout' group (sudo adduser $USER dialout, then log out and in again).");
+    "Some ports exist but your user may not open them.\rTo use serial ports on Linux your user "
+    "must be in the 'dialout' group:\rsudo adduser $USER dialout, then log out and in again.");
 
 QString ScanPrompt(const QString& list) {
   return QStringLiteral(

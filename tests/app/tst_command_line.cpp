@@ -13,6 +13,8 @@ class TstCommandLine : public QObject {
   void initTestCase();
   void requests_data();
   void requests();
+  void textOnlyRequests_data();
+  void textOnlyRequests();
 };
 
 void TstCommandLine::initTestCase() {
@@ -61,6 +63,28 @@ void TstCommandLine::requests() {
     QVERIFY(request.text.isEmpty());
   else
     QVERIFY2(request.text.contains(textContains), qPrintable(request.text));
+}
+
+void TstCommandLine::textOnlyRequests_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<bool>("textOnly");
+  QTest::newRow("nothing") << QStringList{} << false;
+  QTest::newRow("a file") << QStringList{"run.qmr"} << false;
+  QTest::newRow("--help after a file") << QStringList{"run.qmr", "--help"} << true;
+  QTest::newRow("-v") << QStringList{"-v"} << true;
+  QTest::newRow("--help-all") << QStringList{"--help-all"} << true;
+  QTest::newRow("a file named --help after --") << QStringList{"--", "--help"} << false;
+  QTest::newRow("an option that only starts like one") << QStringList{"--helpful"} << false;
+}
+
+void TstCommandLine::textOnlyRequests() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, textOnly);
+  QList<QByteArray> bytes{"AFDataLogger"};
+  for (const QString& argument : arguments) bytes << argument.toLocal8Bit();
+  std::vector<const char*> argv;
+  for (const QByteArray& argument : bytes) argv.push_back(argument.constData());
+  QCOMPARE(AsksOnlyForText(int(argv.size()), argv.data()), textOnly);
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)
