@@ -1,7 +1,5 @@
 #include "acquisition/qt_serial_port.h"
 
-#include "acquisition/port_names.h"
-
 #include <QFile>
 
 #include <cerrno>
@@ -9,6 +7,8 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+#include "acquisition/port_names.h"
 
 namespace {
 // The port stays open between recordings and nobody reads it then; beyond

@@ -45,8 +45,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {
     request.action = CommandLineRequest::Action::Fail;
-    request.text = QStringLiteral("Only one data file can be opened; %1 were given.")
-                       .arg(files.size());
+    request.text =
+        QStringLiteral("Only one data file can be opened; %1 were given.").arg(files.size());
     return request;
   }
   if (!files.isEmpty())

@@ -15,9 +15,9 @@
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
   QCoreApplication::setApplicationVersion(QStringLiteral(AFLOG_VERSION));
-  const std::unique_ptr<QCoreApplication> app =
-      AsksOnlyForText(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
-                                  : std::make_unique<QApplication>(argc, argv);
+  const std::unique_ptr<QCoreApplication> app = AsksOnlyForText(argc, argv)
+                                                    ? std::make_unique<QCoreApplication>(argc, argv)
+                                                    : std::make_unique<QApplication>(argc, argv);
   const CommandLineRequest request = ParseCommandLine(app->arguments(), QDir::currentPath());
   if (request.action != CommandLineRequest::Action::Run) {
     const bool failed = request.action == CommandLineRequest::Action::Fail;
@@ -27,8 +27,8 @@ int main(int argc, char* argv[]) {
   }
   QGuiApplication::setDesktopFileName(QStringLiteral(AFLOG_APP_ID));
 
-  const ProgramFolders folders =
-      ProgramFoldersFor(QCoreApplication::applicationDirPath(), QCoreApplication::applicationName());
+  const ProgramFolders folders = ProgramFoldersFor(QCoreApplication::applicationDirPath(),
+                                                   QCoreApplication::applicationName());
   QtPrompts prompts;
   SystemClock clock;
   QtLauncher launcher;

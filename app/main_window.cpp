@@ -92,7 +92,8 @@ void MainWindow::StartUp() {
   SwitchToTC();
   RedrawGauge(this, 0);
   st.currentFileName = QStringLiteral("Untitled");
-  st.currentFilePath = JoinPath(sv.folders.documents, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
+  st.currentFilePath =
+      JoinPath(sv.folders.documents, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
   SetWindowTitleFromState();
   st.doingStripChart = 2;
   Label15[1]->hide();

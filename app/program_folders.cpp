@@ -7,7 +7,9 @@
 #include "app/paths.h"
 
 ProgramFolders::ProgramFolders(const QString& portableFolder)
-    : settings(portableFolder), documents(portableFolder), work(portableFolder),
+    : settings(portableFolder),
+      documents(portableFolder),
+      work(portableFolder),
       text(portableFolder) {}
 
 bool IsInstalledCopy(const QString& executableFolder, const QString& appName) {

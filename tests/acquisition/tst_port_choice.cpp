@@ -240,7 +240,8 @@ void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened() {
   QVERIFY(QDir().mkpath(f.Path(QStringLiteral("ports"))));
   // A device with no rights for anyone: what /dev/ttyUSB0 (root:dialout,
   // rw-rw----) is to a user outside the group.
-  const QString device = devicesThere ? f.Path(QStringLiteral("ttyUSB0")) : QStringLiteral("/nonexistent/ttyUSB0");
+  const QString device =
+      devicesThere ? f.Path(QStringLiteral("ttyUSB0")) : QStringLiteral("/nonexistent/ttyUSB0");
   if (devicesThere) {
     QFile file(device);
     QVERIFY(file.open(QIODevice::WriteOnly));

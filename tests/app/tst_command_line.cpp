@@ -27,9 +27,10 @@ void TstCommandLine::requests_data() {
   QTest::addColumn<Action>("action");
   QTest::addColumn<QString>("fileToOpen");
   QTest::addColumn<QString>("textContains");
-  QTest::newRow("nothing: start as usual") << QStringList{} << Action::Run << QString() << QString();
-  QTest::newRow("absolute file name")
-      << QStringList{"/data/runs/pull 3.qmr"} << Action::Run << "/data/runs/pull 3.qmr" << QString();
+  QTest::newRow("nothing: start as usual")
+      << QStringList{} << Action::Run << QString() << QString();
+  QTest::newRow("absolute file name") << QStringList{"/data/runs/pull 3.qmr"} << Action::Run
+                                      << "/data/runs/pull 3.qmr" << QString();
   QTest::newRow("relative file name, from the working folder")
       << QStringList{"AFFiles/dyno.qmr"} << Action::Run << "/home/tuner/AFFiles/dyno.qmr"
       << QString();
@@ -43,9 +44,8 @@ void TstCommandLine::requests_data() {
                                 << "A data file to open, as File > Open does.";
   QTest::newRow("--version shows name and version")
       << QStringList{"--version"} << Action::ShowText << QString() << "AFDataLogger 1.1\n";
-  QTest::newRow("an unknown option fails")
-      << QStringList{"--record-everything"} << Action::Fail << QString()
-      << "Unknown option 'record-everything'.";
+  QTest::newRow("an unknown option fails") << QStringList{"--record-everything"} << Action::Fail
+                                           << QString() << "Unknown option 'record-everything'.";
   QTest::newRow("two files fail") << QStringList{"a.qmr", "b.qmr"} << Action::Fail << QString()
                                   << "Only one data file can be opened; 2 were given.";
 }

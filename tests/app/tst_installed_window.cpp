@@ -18,7 +18,8 @@
 namespace {
 const QByteArray kHelp = "A/F Data Logger help\r\nPress F1 to record.\r\n";
 const QByteArray kRecording =
-    "QMR-AF-UEGO*1.10\r\n 100 \r\n 1 \r\n0\r\nA/F1\r\nA/F1\r\nA/F1\r\nA/F1\r\nCar: test\r\n-9999\r\n"
+    "QMR-AF-UEGO*1.10\r\n 100 \r\n 1 \r\n0\r\nA/F1\r\nA/F1\r\nA/F1\r\nA/F1\r\nCar: "
+    "test\r\n-9999\r\n"
     ".1   14.7\r\n.2   14.8\r\n.3   12.5\r\n\r\n-9999\r\n";
 
 struct InstalledWindow {
@@ -46,7 +47,8 @@ struct InstalledWindow {
   static QStringList FilesBelow(const QString& folder) {
     QStringList files;
     QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
       if (info.isDir())
         for (const QString& inner : FilesBelow(info.filePath()))
           files << info.fileName() + QStringLiteral("/") + inner;
@@ -95,7 +97,8 @@ void TstInstalledWindow::settingsGoToTheConfigFolder() {
   QDir().mkpath(f.folders.settings);
   QFile old(f.folders.settings + QStringLiteral("/AFConfig.qmr"));
   QVERIFY(old.open(QIODevice::WriteOnly));
-  old.write(" 30 \r\n\r\n\r\n\r\n\r\n 2 \r\n 0 \r\n\r\n\r\n 100 \r\n 7 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n");
+  old.write(
+      " 30 \r\n\r\n\r\n\r\n\r\n 2 \r\n 0 \r\n\r\n\r\n 100 \r\n 7 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n");
   old.close();
   MainWindow& w = f.Start();
   // Read from there at start-up...

@@ -32,8 +32,7 @@ struct UserPlaces {
       qputenv("XDG_DATA_HOME", QFile::encodeName(data));
       QDir().mkpath(config);
       QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
-      if (dirs.open(QIODevice::WriteOnly))
-        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+      if (dirs.open(QIODevice::WriteOnly)) dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     } else {
       config = home + QStringLiteral("/.config");
       data = home + QStringLiteral("/.local/share");
@@ -106,8 +105,8 @@ void TstProgramFolders::folderNobodyMayWriteIsInstalled() {
   QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   QVERIFY(!IsInstalledCopy(writable, kApp));
   QVERIFY(IsInstalledCopy(readOnly, kApp));
-  QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner));
+  QVERIFY(QFile::setPermissions(
+      readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 void TstProgramFolders::portableKeepsEverythingBesideTheExecutable() {
@@ -147,11 +146,9 @@ void TstProgramFolders::missingFoldersAreMade_data() {
   QTest::addColumn<QStringList>("made");
   QTest::addColumn<QStringList>("notMade");
   QTest::newRow("portable: data and raw-file folders, the text folder is the copy's own")
-      << false << QStringList{"program/AFFiles", "program/TCFiles"}
-      << QStringList{"program/Text"};
+      << false << QStringList{"program/AFFiles", "program/TCFiles"} << QStringList{"program/Text"};
   QTest::newRow("installed: settings, data, raw-file and help-copy folders")
-      << true
-      << QStringList{"config", "documents/AFFiles", "work/TCFiles", "work/Text"}
+      << true << QStringList{"config", "documents/AFFiles", "work/TCFiles", "work/Text"}
       << QStringList{"share/Text"};
 }
 
@@ -169,8 +166,10 @@ void TstProgramFolders::missingFoldersAreMade() {
     folders.text = root.filePath(QStringLiteral("share"));
   }
   QVERIFY(CreateMissingFolders(folders));
-  for (const QString& folder : made) QVERIFY2(QFileInfo(root.filePath(folder)).isDir(), qPrintable(folder));
-  for (const QString& folder : notMade) QVERIFY2(!QFileInfo::exists(root.filePath(folder)), qPrintable(folder));
+  for (const QString& folder : made)
+    QVERIFY2(QFileInfo(root.filePath(folder)).isDir(), qPrintable(folder));
+  for (const QString& folder : notMade)
+    QVERIFY2(!QFileInfo::exists(root.filePath(folder)), qPrintable(folder));
 }
 
 QTEST_GUILESS_MAIN(TstProgramFolders)

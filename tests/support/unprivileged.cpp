@@ -12,8 +12,7 @@ namespace {
 constexpr int kRunMilliseconds = 120 * 1000;
 const QFileDevice::Permissions kEveryoneMayRun =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-    QFileDevice::ExeOther;
+    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 }  // namespace
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
