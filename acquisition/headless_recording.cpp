@@ -32,7 +32,7 @@ void HeadlessRecording::Start() {
   // The settings as the window would start with them; the options are for
   // this run only and are never written back.
   QByteArray bytes;
-  if (ReadWholeFile(JoinPath(options_.programFolder, kSettingsFragment), bytes).ok())
+  if (ReadWholeFile(JoinPath(options_.settingsFolder, kSettingsFragment), bytes).ok())
     ReadSettingsText(bytes, st_);
   if (options_.portNumber) st_.comPorts[0] = *options_.portNumber;
   if (options_.loggerModel) st_.loggerModel = *options_.loggerModel;
@@ -43,7 +43,7 @@ void HeadlessRecording::Start() {
   RecordingState& rs = recorder_.state();
   recorder_.MeasurePollBudget();
   if (st_.recordToFile == 1)
-    recorder_.OpenRawFile(JoinPath(options_.programFolder, kRawFileFragment));
+    recorder_.OpenRawFile(JoinPath(options_.workFolder, kRawFileFragment));
   recorder_.BeginRecording();
   {
     const Recorder::PassMark mark(recorder_);

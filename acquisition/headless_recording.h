@@ -16,7 +16,8 @@ class Prompts;
 class SerialPort;
 
 struct HeadlessOptions {
-  QString programFolder;                // where AFConfig.qmr and TCFiles are
+  QString settingsFolder;               // where AFConfig.qmr is
+  QString workFolder;                   // where TCFiles is
   std::optional<qint16> portNumber;     // 1..16; else the settings file's
   std::optional<qint16> loggerModel;    // kLoggerRQG7 or kLoggerRQM9
   std::optional<qint16> fuelType;       // 0..5

@@ -49,7 +49,7 @@ void MainWindow::StartRecording() {
     }
   }
 
-  const QString rawPath = JoinPath(sv.programFolder, kRawFileFragment);
+  const QString rawPath = JoinPath(sv.folders.work, kRawFileFragment);
   if (st.recordToFile == 1)
     recorder_->OpenRawFile(rawPath);
   else if (rec.rawFile)
@@ -97,7 +97,7 @@ void MainWindow::StopRecording(int) {
               QStringLiteral("From there you can decide to modify it or save it."),
           PromptButtons::YesNoCancel, PromptIcon::Question, kSaveTitle);
       if (answer == PromptAnswer::Yes) {
-        ViewDocument(JoinPath(sv.programFolder, kRawFileFragment), kRawFileName);
+        ViewDocument(JoinPath(sv.folders.work, kRawFileFragment), kRawFileName);
         return;
       }
       if (answer == PromptAnswer::Cancel) return;

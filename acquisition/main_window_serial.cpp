@@ -22,6 +22,13 @@ bool PortNumberInRange(qint16 number) { return number >= kFirstPort && number <=
 QString NumberWithSignSpace(int number) {
   return number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
 }
+
+// Ports exist, but this user may not open any of them (only Linux tells).
+// Short lines: the input box shows the prompt unwrapped.
+const QString kNoAccessHint = QStringLiteral(
+    "Some ports exist but your user may not open them.\rTo use serial ports on Linux your user "
+    "must be in the 'dialout' group:\rsudo adduser $USER dialout, then log out and in again.");
+
 }  // namespace
 
 bool MainWindow::StartComm() { return recorder_->StartComm(); }
@@ -41,9 +48,11 @@ void MainWindow::mnuComPort1_Click() {
 
   const QString settings = LineSettingsFor(st.loggerModel);
   QString available;
+  bool accessDenied = false;
   for (int number = kFirstPort; number <= kLastPort; ++number) {
     sv.port->Close();
     const bool opened = sv.port->Open(number, settings);
+    if (!opened && sv.port->AccessDenied()) accessDenied = true;
     LetEventsRun();
     if (opened) available += NumberWithSignSpace(number) + QStringLiteral(",");
   }
@@ -54,6 +63,9 @@ void MainWindow::mnuComPort1_Click() {
     if (available.endsWith(u',')) available.chop(1);
   } else {
     available = QStringLiteral("No Com Ports appear to be available");
+    // A first start on a desktop whose user is not yet in the serial group
+    // looks exactly like a computer without ports; say which it is.
+    if (accessDenied) available += QStringLiteral("\r\r") + kNoAccessHint;
   }
   const QString prompt = QStringLiteral("Select Com Port Number, a number from 1-16.") +
                          QStringLiteral("\r\r") +

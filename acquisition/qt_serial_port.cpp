@@ -1,13 +1,28 @@
 #include "acquisition/qt_serial_port.h"
 
-#include "acquisition/port_names.h"
+#include <QFile>
 
+#include <cerrno>
 #include <utility>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include "acquisition/port_names.h"
 
 namespace {
 // The port stays open between recordings and nobody reads it then; beyond
 // this the line waits in the system's buffer instead of the program's memory.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+bool MayRead(const QString& device) {
+#ifdef Q_OS_UNIX
+  return ::access(QFile::encodeName(device).constData(), R_OK) == 0 || errno != EACCES;
+#else
+  Q_UNUSED(device);
+  return true;
+#endif
+}
 }  // namespace
 
 QtSerialPort::QtSerialPort(QString programFolder, QObject* parent)
@@ -25,6 +40,7 @@ bool QtSerialPort::Open(int portNumber, const QString& settingsText) {
   // Whatever a lost line left behind belongs to the last recording, not this one.
   pending_.clear();
   lost_ = false;
+  denied_ = false;
   error_.clear();
   device_ = devicePath_.isEmpty() ? PortDeviceName(programFolder_, portNumber) : devicePath_;
   if (device_.isEmpty()) {
@@ -39,6 +55,9 @@ bool QtSerialPort::Open(int portNumber, const QString& settingsText) {
   port_.setPortName(device_);
   if (!port_.open(QIODevice::ReadOnly)) {
     error_ = port_.errorString();
+    // QSerialPort also says "permission" when another program holds the
+    // port's lock; only the device's own access rights are the user's to fix.
+    denied_ = port_.error() == QSerialPort::PermissionError && !MayRead(device_);
     return false;
   }
   QSerialPort::Parity parity = QSerialPort::NoParity;

@@ -22,6 +22,7 @@ class QtSerialPort : public QObject, public SerialPort {
   bool LineLost() const override { return lost_; }
   QString DeviceName() const override { return device_; }
   QString ErrorText() const override { return error_; }
+  bool AccessDenied() const override { return denied_; }
 
  private:
   void OnError(QSerialPort::SerialPortError error);
@@ -32,4 +33,5 @@ class QtSerialPort : public QObject, public SerialPort {
   QString error_;
   QByteArray pending_;
   bool lost_ = false;
+  bool denied_ = false;
 };

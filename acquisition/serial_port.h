@@ -20,4 +20,7 @@ class SerialPort {
   // The device the last Open tried, and the system's reason for the last failure.
   virtual QString DeviceName() const = 0;
   virtual QString ErrorText() const = 0;
+  // True when the last Open failed because this user may not open the device
+  // (on Linux: not in the group that owns serial devices).
+  virtual bool AccessDenied() const = 0;
 };

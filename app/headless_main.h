@@ -1,8 +1,8 @@
 #pragma once
-// The program's runs that need no display: --record, --help and --version.
+// A recording without a window, as the command line asked for it.
+#include "app/command_line.h"
+#include "app/program_folders.h"
 
-// True when the command line asks for a run without a window.
-bool WantsNoWindow(int argc, char* argv[]);
-// Runs it on a QCoreApplication (no window, no platform plugin) and returns
-// the exit code.
-int RunWithoutWindow(int argc, char* argv[]);
+// Runs the recording on the application's event loop and returns the exit
+// code. Needs only a QCoreApplication: no window, no platform plugin.
+int RunRecording(const CommandLineRequest& request, const ProgramFolders& folders);

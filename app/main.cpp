@@ -1,32 +1,52 @@
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <memory>
 
 #include "acquisition/qt_serial_port.h"
+#include "app/command_line.h"
 #include "app/headless_main.h"
 #include "app/main_window.h"
+#include "app/program_folders.h"
 #include "app/qt_launcher.h"
 #include "app/qt_prompts.h"
 #include "app/system_clock.h"
 
 int main(int argc, char* argv[]) {
-  // Decided before any application object exists: a run without a window
-  // must not need a display.
-  if (WantsNoWindow(argc, argv)) return RunWithoutWindow(argc, argv);
-
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("AFDataLogger"));
-  const QString programFolder = QCoreApplication::applicationDirPath();
-
+  QCoreApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
+  QCoreApplication::setApplicationVersion(QStringLiteral(AFLOG_VERSION));
+  const std::unique_ptr<QCoreApplication> app = AsksOnlyForText(argc, argv)
+                                                    ? std::make_unique<QCoreApplication>(argc, argv)
+                                                    : std::make_unique<QApplication>(argc, argv);
+  const CommandLineRequest request = ParseCommandLine(app->arguments(), QDir::currentPath());
+  if (request.action == CommandLineRequest::Action::ShowText ||
+      request.action == CommandLineRequest::Action::Fail) {
+    const bool failed = request.action == CommandLineRequest::Action::Fail;
+    std::fputs(qPrintable(request.text + (failed ? QStringLiteral("\n") : QString())),
+               failed ? stderr : stdout);
+    return failed ? 1 : 0;
+  }
+  const ProgramFolders folders = ProgramFoldersFor(QCoreApplication::applicationDirPath(),
+                                                   QCoreApplication::applicationName());
+  if (request.action == CommandLineRequest::Action::Record) return RunRecording(request, folders);
+  QGuiApplication::setDesktopFileName(QStringLiteral(AFLOG_APP_ID));
   QtPrompts prompts;
   SystemClock clock;
   QtLauncher launcher;
-  QtSerialPort port(programFolder);
-  Services services{&prompts, &clock, &launcher, &port, programFolder};
+  QtSerialPort port(folders.work);
+  Services services{&prompts, &clock, &launcher, &port, folders};
 
   MainWindow window(services);
   prompts.SetParent(&window);
-  QObject::connect(&window, &MainWindow::ProgramEnded, &app, &QCoreApplication::quit,
+  QObject::connect(&window, &MainWindow::ProgramEnded, app.get(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
   window.StartUp();
   window.show();
-  return app.exec();
+  // Once the window is up, as if the user had chosen the file in File > Open.
+  if (!request.fileToOpen.isEmpty())
+    QMetaObject::invokeMethod(
+        &window, [&window, &request] { window.OpenDataFile(request.fileToOpen); },
+        Qt::QueuedConnection);
+  return app->exec();
 }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -92,14 +91,14 @@ void MainWindow::InitActionsConnections() {
 
 void MainWindow::StartUp() {
   rec.stopFlag = 0;
-  // The data and raw-file folders are expected beside the program.
-  for (const char* folder : {"\\AFFiles", "\\TCFiles"})
-    QDir().mkpath(JoinPath(sv.programFolder, QString::fromLatin1(folder)));
+  // A folder that cannot be made shows itself when a file in it is written.
+  CreateMissingFolders(sv.folders);
   LoadSaveConfig(0);
   SwitchToTC();
   RedrawGauge(this, 0);
   st.currentFileName = QStringLiteral("Untitled");
-  st.currentFilePath = JoinPath(sv.programFolder, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
+  st.currentFilePath =
+      JoinPath(sv.folders.documents, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
   SetWindowTitleFromState();
   st.doingStripChart = 2;
   Label15[1]->hide();
@@ -118,7 +117,7 @@ void MainWindow::SetWindowTitleFromState() {
 }
 
 int MainWindow::LoadSaveConfig(qint16 SaveFlag) {
-  const QString path = JoinPath(sv.programFolder, QStringLiteral("\\AFConfig.qmr"));
+  const QString path = JoinPath(sv.folders.settings, QStringLiteral("\\AFConfig.qmr"));
   if (SaveFlag == 1) return WriteFileAtomically(path, SettingsFileText(st)).errorNumber;
   QByteArray bytes;
   // A missing or unreadable settings file leaves the start values in place.

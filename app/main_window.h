@@ -68,7 +68,6 @@ class MainWindow : public QMainWindow {
   void MeasurePollBudget();
   void ExitProcedure();
   void SetWindowTitleFromState();
-  QString ProgramFolder() const { return sv.programFolder; }
 
   // ---- Fuel and logger settings, gauge ----
   void UpdateForm();
@@ -92,6 +91,9 @@ class MainWindow : public QMainWindow {
   void LoadSaveAFFile(qint16 LoadFlag);
   void SetCurrentFileName();
   void SaveAs();
+  // Reads the data file at `Path` and replots it: Open after its dialog, and
+  // a file named on the command line.
+  void OpenDataFile(const QString& Path);
   void AnalyzeData();
   void DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16& FromListFlag);
   void List1_Click();

@@ -1,7 +1,7 @@
 #pragma once
 // What the main window needs from the outside world. main() hands in the real
 // ones; tests hand in scripted fakes and a temporary program folder.
-#include <QString>
+#include "app/program_folders.h"
 
 class Prompts;
 class Clock;
@@ -13,6 +13,6 @@ struct Services {
   Clock* clock = nullptr;
   Launcher* launcher = nullptr;
   SerialPort* port = nullptr;
-  // The folder of the program: settings file, AFFiles, TCFiles, Text, Export.txt.
-  QString programFolder;
+  // Where the settings file, AFFiles, TCFiles, Text and Export.txt are.
+  ProgramFolders folders;
 };

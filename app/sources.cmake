@@ -1,6 +1,8 @@
 list(APPEND AFLOG_CORE_SOURCES
   app/numeric.cpp
   app/paths.cpp
+  app/program_folders.cpp
+  app/command_line.cpp
   app/settings_file.cpp
   app/palette.cpp
   app/file_io.cpp

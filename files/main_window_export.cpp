@@ -17,7 +17,7 @@ void MainWindow::Command3_Click() {
     Command1_Click(1);
     LetEventsRun();
   }
-  const QString path = JoinPath(sv.programFolder, kExportFileFragment);
+  const QString path = JoinPath(sv.folders.work, kExportFileFragment);
   const QStringList rows = ListRows();
   // An export that cannot be written says where and why, and opens no viewer
   // on a stale or missing file.

@@ -84,7 +84,7 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
 
 void MainWindow::SetCurrentFileName() {
   st.currentFileName =
-      CurrentFileNameFor(st.currentFilePath, JoinPath(sv.programFolder, st.dataFolder));
+      CurrentFileNameFor(st.currentFilePath, JoinPath(sv.folders.documents, st.dataFolder));
 }
 
 void MainWindow::SaveAs() {
@@ -93,7 +93,7 @@ void MainWindow::SaveAs() {
   request.fileName = NameAfterLastSeparator(st.currentFilePath);
   request.dialogTitle = QStringLiteral("Save a File");
   request.flags = kFlagOverwritePrompt;
-  request.initDir = JoinPath(sv.programFolder, st.dataFolder);
+  request.initDir = JoinPath(sv.folders.documents, st.dataFolder);
   const std::optional<QString> chosen = sv.prompts->SaveFileDialog(request);
   if (!chosen || chosen->isEmpty()) return;
 
@@ -135,10 +135,14 @@ void MainWindow::mnuOpen_Click() {
   request.filter = kAllFilesFilter;
   request.dialogTitle = QStringLiteral("Open a File");
   request.flags = kFlagFileMustExist;
-  request.initDir = JoinPath(sv.programFolder, st.dataFolder);
+  request.initDir = JoinPath(sv.folders.documents, st.dataFolder);
   const std::optional<QString> chosen = sv.prompts->OpenFileDialog(request);
   if (!chosen) return;
-  st.dataFilePath = *chosen;
+  OpenDataFile(*chosen);
+}
+
+void MainWindow::OpenDataFile(const QString& Path) {
+  st.dataFilePath = Path;
   if (st.dataFilePath.isEmpty()) return;
   LoadSaveAFFile(1);
   // Whatever the read left in the log is replotted, also after a failure.

@@ -11,7 +11,7 @@ import zlib
 from pathlib import Path
 
 
-def png(path, width, height, pixel):
+def png(path, width, height, pixel, alpha=False):
     rows = bytearray()
     for y in range(height):
         rows.append(0)
@@ -19,7 +19,8 @@ def png(path, width, height, pixel):
             rows.extend(pixel(x, y))
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    colour_type = 6 if alpha else 2
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
     Path(path).write_bytes(data)
 
@@ -53,6 +54,29 @@ def dial(size, background):
     return pixel
 
 
+def smooth_dial(size):
+    """The dial on a transparent ground, each pixel the mean of 4 x 4 samples,
+    for the desktop's icon theme."""
+    samples = 4
+    big = size * samples
+    clear = (0, 0, 0, 0)
+    sharp = dial(big, clear)
+    def pixel(x, y):
+        r = g = b = a = 0
+        for sy in range(samples):
+            for sx in range(samples):
+                colour = sharp(x * samples + sx, y * samples + sy)
+                alpha = colour[3] if len(colour) == 4 else 255
+                r += colour[0] * alpha
+                g += colour[1] * alpha
+                b += colour[2] * alpha
+                a += alpha
+        if a == 0:
+            return clear
+        return (r // a, g // a, b // a, a // (samples * samples))
+    return pixel
+
+
 def maker(width, height):
     def pixel(x, y):
         # an exhaust-gas sensor tip over a blue-grey workshop background
@@ -74,6 +98,10 @@ def main(folder):
     png(out / "icon.png", 32, 32, dial(32, (0, 0, 0)))
     png(out / "logo.png", 106, 106, dial(106, (236, 236, 236)))
     png(out / "maker.png", 105, 97, maker(105, 97))
+    for size in (16, 24, 32, 48, 64, 128, 256):
+        folder = out / "icons" / f"{size}x{size}"
+        folder.mkdir(parents=True, exist_ok=True)
+        png(folder / "AFDataLogger.png", size, size, smooth_dial(size), alpha=True)
 
 
 if __name__ == "__main__":

@@ -94,7 +94,7 @@ void PrintOrSavePdf(MainWindow& main, const std::function<bool(QPrinter&)>& prin
   request.fileName = QStringLiteral("AFPrint.pdf");
   request.dialogTitle = QStringLiteral("No Printer - Save the Page as PDF");
   request.flags = 2;
-  request.initDir = main.ProgramFolder();
+  request.initDir = main.services().folders.documents;
   // The busy pointer would sit over the dialog: the normal one while it shows.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const std::optional<QString> path = main.services().prompts->SaveFileDialog(request);

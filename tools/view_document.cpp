@@ -23,8 +23,8 @@ void MainWindow::mnuHelpHelp_Click() {
   // of a running recording, and closing it here would silently end that
   // file while the recording goes on.
   LetEventsRun();
-  const QString helpPath = JoinPath(sv.programFolder, st.textFolder + kHelpFileName);
-  const QString copyPath = JoinPath(sv.programFolder, st.textFolder + kHelpCopyFileName);
+  const QString helpPath = JoinPath(sv.folders.text, st.textFolder + kHelpFileName);
+  const QString copyPath = JoinPath(sv.folders.work, st.textFolder + kHelpCopyFileName);
   QByteArray text;
   if (const FileResult read = ReadWholeFile(helpPath, text); !read.ok()) {
     sv.prompts->Message(QStringLiteral("The help text could not be read:\n\n") + helpPath +

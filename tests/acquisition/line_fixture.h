@@ -38,6 +38,7 @@ class WatchedPort : public SerialPort {
   bool LineLost() const override { return real.LineLost(); }
   QString DeviceName() const override { return real.DeviceName(); }
   QString ErrorText() const override { return real.ErrorText(); }
+  bool AccessDenied() const override { return real.AccessDenied(); }
 
   QtSerialPort real;
   int reads = 0;

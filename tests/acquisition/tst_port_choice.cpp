@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/acquisition/line_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 const QString kNotice = QStringLiteral(
@@ -17,6 +18,10 @@ const QString kNotice = QStringLiteral(
 const QString kRetry =
     QStringLiteral("You must enter a number between 1 and 16.  Try again or click cancel.");
 const QString kTitle = QStringLiteral("Select Com Port Number");
+const QString kNoPorts = QStringLiteral("No Com Ports appear to be available");
+const QString kNoAccessHint = QStringLiteral(
+    "Some ports exist but your user may not open them.\rTo use serial ports on Linux your user "
+    "must be in the 'dialout' group:\rsudo adduser $USER dialout, then log out and in again.");
 
 QString ScanPrompt(const QString& list) {
   return QStringLiteral(
@@ -64,6 +69,8 @@ class TstPortChoice : public QObject {
   void scanListsThePortsThatOpen_data();
   void scanListsThePortsThatOpen();
   void scanWithNoPortsSaysSo();
+  void scanNamesTheGroupWhenNoPortMayBeOpened_data();
+  void scanNamesTheGroupWhenNoPortMayBeOpened();
   void answers_data();
   void answers();
   void scanDuringRecordingStopsItFirst();
@@ -209,6 +216,48 @@ void TstPortChoice::scanWithNoPortsSaysSo() {
   QCOMPARE(f.prompts.Log().size(), 2);
   QCOMPARE(f.prompts.Log()[1].text, ScanPrompt(QStringLiteral("No Com Ports appear to be available")));
   QCOMPARE(w.state().comPorts[0], qint16(5));
+}
+
+void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened_data() {
+  QTest::addColumn<bool>("devicesThere");
+  QTest::addColumn<QString>("list");
+  QTest::newRow("every port a device this user may not open")
+      << true << kNoPorts + QStringLiteral("\r\r") + kNoAccessHint;
+  QTest::newRow("every port a device that is not there") << false << kNoPorts;
+}
+
+void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened() {
+  QFETCH(bool, devicesThere);
+  QFETCH(QString, list);
+  if (RunningAsRoot()) {
+    const UnprivilegedRun run = RunAsNobody(
+        QStringLiteral("scanNamesTheGroupWhenNoPortMayBeOpened:") + QTest::currentDataTag());
+    if (!run.started) QSKIP(qPrintable(QStringLiteral("cannot drop root: ") + run.output));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    return;
+  }
+  LineFixture f;
+  QVERIFY(QDir().mkpath(f.Path(QStringLiteral("ports"))));
+  // A device with no rights for anyone: what /dev/ttyUSB0 (root:dialout,
+  // rw-rw----) is to a user outside the group.
+  const QString device =
+      devicesThere ? f.Path(QStringLiteral("ttyUSB0")) : QStringLiteral("/nonexistent/ttyUSB0");
+  if (devicesThere) {
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+  }
+  for (int n = 1; n <= 16; ++n) QVERIFY(QFile::link(device, f.PortLink(n)));
+  MainWindow& w = f.Start(kLoggerRQG7, 100);
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Type(QString());
+
+  w.mnuComPort1_Click();
+
+  QCOMPARE(f.prompts.Log().size(), 2);
+  QCOMPARE(f.prompts.Log()[1].text, ScanPrompt(list));
+  QCOMPARE(f.port.AccessDenied(), devicesThere);
 }
 
 void TstPortChoice::answers_data() {

@@ -1,0 +1,118 @@
+// What the command line asks for: a data file to open, help, the version.
+#include <QCoreApplication>
+#include <QTest>
+
+#include "app/command_line.h"
+
+using Action = CommandLineRequest::Action;
+Q_DECLARE_METATYPE(CommandLineRequest::Action)
+
+class TstCommandLine : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void requests_data();
+  void requests();
+  void textOnlyRequests_data();
+  void textOnlyRequests();
+};
+
+void TstCommandLine::initTestCase() {
+  QCoreApplication::setApplicationName(QStringLiteral("AFDataLogger"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+}
+
+void TstCommandLine::requests_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<Action>("action");
+  QTest::addColumn<QString>("fileToOpen");
+  QTest::addColumn<QString>("textContains");
+  QTest::newRow("nothing: start as usual")
+      << QStringList{} << Action::Run << QString() << QString();
+  QTest::newRow("absolute file name") << QStringList{"/data/runs/pull 3.qmr"} << Action::Run
+                                      << "/data/runs/pull 3.qmr" << QString();
+  QTest::newRow("relative file name, from the working folder")
+      << QStringList{"AFFiles/dyno.qmr"} << Action::Run << "/home/tuner/AFFiles/dyno.qmr"
+      << QString();
+  QTest::newRow("dot segments are resolved")
+      << QStringList{"../shared/./run.qmr"} << Action::Run << "/home/shared/run.qmr" << QString();
+  QTest::newRow("a file name after -- may start with a dash")
+      << QStringList{"--", "-rich.qmr"} << Action::Run << "/home/tuner/-rich.qmr" << QString();
+  QTest::newRow("--help shows the usage with FILE")
+      << QStringList{"--help"} << Action::ShowText << QString() << "[FILE]";
+  QTest::newRow("-h as --help") << QStringList{"-h"} << Action::ShowText << QString()
+                                << "A data file to open, as File > Open does.";
+  QTest::newRow("--version shows name and version")
+      << QStringList{"--version"} << Action::ShowText << QString() << "AFDataLogger 1.1\n";
+  QTest::newRow("an unknown option fails") << QStringList{"--record-everything"} << Action::Fail
+                                           << QString() << "Unknown option 'record-everything'.";
+  QTest::newRow("two files fail") << QStringList{"a.qmr", "b.qmr"} << Action::Fail << QString()
+                                  << "Only one data file can be opened; 2 were given.";
+  QTest::newRow("--record records without a window")
+      << QStringList{"--record", "--port", "3", "--model", "rq-m9", "--fuel", "Lambda",
+                     "--seconds", "2.5", "--save", "runs/a.qmr"}
+      << Action::Record << QString() << QString();
+  QTest::newRow("--record with an unknown model fails")
+      << QStringList{"--record", "--model", "RQ-X1"} << Action::Fail << QString()
+      << "--model: RQ-G7 or RQ-M9, not RQ-X1.";
+  QTest::newRow("--record with port 17 fails")
+      << QStringList{"--record", "--port", "17"} << Action::Fail << QString()
+      << "a port number is 1 to 16";
+  QTest::newRow("--record with no seconds fails")
+      << QStringList{"--record", "--seconds", "0"} << Action::Fail << QString()
+      << "--seconds: a number of seconds above 0";
+  QTest::newRow("--port without --record fails")
+      << QStringList{"--port", "2"} << Action::Fail << QString() << "--port goes with --record.";
+  QTest::newRow("--record takes no data file to open")
+      << QStringList{"--record", "run.qmr"} << Action::Fail << QString() << "--save FILE";
+}
+
+void TstCommandLine::requests() {
+  QFETCH(QStringList, arguments);
+  QFETCH(Action, action);
+  QFETCH(QString, fileToOpen);
+  QFETCH(QString, textContains);
+  const CommandLineRequest request = ParseCommandLine(
+      QStringList{QStringLiteral("AFDataLogger")} + arguments, QStringLiteral("/home/tuner"));
+  QCOMPARE(request.action, action);
+  QCOMPARE(request.fileToOpen, fileToOpen);
+  if (textContains.isEmpty())
+    QVERIFY(request.text.isEmpty());
+  else
+    QVERIFY2(request.text.contains(textContains), qPrintable(request.text));
+  if (action == Action::Record) {
+    // What the full row asks; the options are for this run only.
+    QCOMPARE(request.recording.portNumber, std::optional<qint16>(3));
+    QCOMPARE(request.recording.loggerModel, std::optional<qint16>(kLoggerRQM9));
+    QCOMPARE(request.recording.fuelType, std::optional<qint16>(5));
+    QCOMPARE(request.recording.seconds, 2.5);
+    QCOMPARE(request.recording.saveFile, QStringLiteral("/home/tuner/runs/a.qmr"));
+    QVERIFY(request.recordDevice.isEmpty());
+  }
+}
+
+void TstCommandLine::textOnlyRequests_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<bool>("textOnly");
+  QTest::newRow("nothing") << QStringList{} << false;
+  QTest::newRow("a file") << QStringList{"run.qmr"} << false;
+  QTest::newRow("--help after a file") << QStringList{"run.qmr", "--help"} << true;
+  QTest::newRow("-v") << QStringList{"-v"} << true;
+  QTest::newRow("--help-all") << QStringList{"--help-all"} << true;
+  QTest::newRow("a file named --help after --") << QStringList{"--", "--help"} << false;
+  QTest::newRow("an option that only starts like one") << QStringList{"--helpful"} << false;
+  QTest::newRow("--record needs no window either") << QStringList{"--record"} << true;
+}
+
+void TstCommandLine::textOnlyRequests() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, textOnly);
+  QList<QByteArray> bytes{"AFDataLogger"};
+  for (const QString& argument : arguments) bytes << argument.toLocal8Bit();
+  std::vector<const char*> argv;
+  for (const QByteArray& argument : bytes) argv.push_back(argument.constData());
+  QCOMPARE(AsksOnlyForText(int(argv.size()), argv.data()), textOnly);
+}
+
+QTEST_GUILESS_MAIN(TstCommandLine)
+#include "tst_command_line.moc"
