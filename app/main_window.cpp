@@ -93,9 +93,7 @@ void MainWindow::StartUp() {
   LoadSaveConfig(0);
   SwitchToTC();
   RedrawGauge(this, 0);
-  st.currentFileName = QStringLiteral("Untitled");
-  st.currentFilePath = JoinPath(sv.programFolder, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
-  SetWindowTitleFromState();
+  SetUntitled();
   st.doingStripChart = 2;
   Label15[1]->hide();
   qint16 startOver = 0;
@@ -106,6 +104,13 @@ void MainWindow::StartUp() {
   st.receiveBuffer.clear();
 }
 
+void MainWindow::SetUntitled() {
+  st.currentFileName = QStringLiteral("Untitled");
+  st.currentFilePath =
+      JoinPath(sv.programFolder, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
+  SetWindowTitleFromState();
+}
+
 void MainWindow::SetWindowTitleFromState() {
   setWindowTitle(QStringLiteral("A/F") + QStringLiteral(" Data Logger - Quenmorr Inc.   [ ") +
                  st.currentFileName + QStringLiteral(" ]"));
@@ -113,7 +118,7 @@ void MainWindow::SetWindowTitleFromState() {
 
 int MainWindow::LoadSaveConfig(qint16 SaveFlag) {
   const QString path = JoinPath(sv.programFolder, QStringLiteral("\\AFConfig.qmr"));
-  if (SaveFlag == 1) return WriteFileAtomically(path, SettingsFileText(st)).errorNumber;
+  if (SaveFlag == 1) return SaveWholeFile(path, SettingsFileText(st)).errorNumber;
   QByteArray bytes;
   // A missing or unreadable settings file leaves the start values in place.
   const FileResult read = ReadWholeFile(path, bytes);

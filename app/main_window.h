@@ -68,6 +68,8 @@ class MainWindow : public QMainWindow {
   void MeasurePollBudget();
   void ExitProcedure();
   void SetWindowTitleFromState();
+  // No current file: the start-up name "Untitled" in the data folder, and the title.
+  void SetUntitled();
   QString ProgramFolder() const { return sv.programFolder; }
 
   // ---- Fuel and logger settings, gauge ----

@@ -22,7 +22,7 @@ void MainWindow::Command3_Click() {
   for (int i = 0; i < List1->count(); ++i) rows << List1->item(i)->text();
   // An export that cannot be written says where and why, and opens no viewer
   // on a stale or missing file.
-  if (const FileResult written = WriteFileAtomically(path, ExportFileBytes(rows)); !written.ok()) {
+  if (const FileResult written = SaveWholeFile(path, ExportFileBytes(rows)); !written.ok()) {
     sv.prompts->Message(QStringLiteral("The readings could not be exported to:\n\n") + path +
                             QStringLiteral("\n\n") + written.reason,
                         PromptButtons::Ok, PromptIcon::Warning);
