@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -20,6 +21,9 @@
 #include "app/prompts.h"
 #include "app/settings_file.h"
 #include "display/picture_box.h"
+#include "files/comments_dialog.h"
+#include "tools/about_dialog.h"
+#include "tools/seek_dialog.h"
 
 // The pictures live in the program's static library, whose resources must be
 // registered by hand.
@@ -208,8 +212,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       if (key->key() == kKeyStart) Command1_Click(0);
       else if (key->key() == kKeyStop) Command1_Click(1);
     }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        ChooseHighlightedMenuCommand())
+      return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::ChooseHighlightedMenuCommand() {
+  // A menu opened with the mouse and left with the arrow keys for a command of
+  // the menu bar itself ("Record Comments") leaves that command highlighted,
+  // but the keys go back to the window's controls and Return would do
+  // nothing. Here Return chooses it, as it does for a menu's own items.
+  QMenuBar* bar = menuBar();
+  QAction* highlighted = bar->activeAction();
+  if (!highlighted || highlighted->menu() || bar->hasFocus() || !highlighted->isEnabled())
+    return false;
+  // The menu bar lets go of the highlight first, as Escape makes it do.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(bar, &escape);
+  highlighted->trigger();
+  return true;
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -225,4 +248,14 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::Activate() {
   if (!ended_) SwitchToTC();
+}
+
+bool MainWindow::IsProgramWindow(const QWindow* window) const {
+  if (!window) return false;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowHandle() != window) continue;
+    return widget == this || qobject_cast<CommentsDialog*>(widget) ||
+           qobject_cast<SeekDialog*>(widget) || qobject_cast<AboutDialog*>(widget);
+  }
+  return false;
 }

@@ -16,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
+class QWindow;
 class PictureBox;
 class CommentsDialog;
 class AboutDialog;
@@ -173,6 +174,9 @@ class MainWindow : public QMainWindow {
   // when one of the program's own windows (comments, file seek, about) closes
   // or gives way. Message boxes and file dialogs closing do not count.
   void Activate();
+  // True for this window and the program's own windows (comments, file seek,
+  // about); message boxes, input boxes and file dialogs are not among them.
+  bool IsProgramWindow(const QWindow* window) const;
 
   // The program's own windows that, when they close, hand activation back.
   QPointer<CommentsDialog> frmComments;
@@ -193,6 +197,7 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void InitActionsConnections();
   void KeepPicture1OutOfSight();
+  bool ChooseHighlightedMenuCommand();
   void EndProgram();
 
   // Strip chart pieces.

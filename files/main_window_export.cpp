@@ -36,7 +36,8 @@ void MainWindow::mnuExport_Click() { Command3_Click(); }
 void MainWindow::mnuComments_Click() {
   if (!frmComments) {
     // Each opening starts from the comments as they are now.
-    frmComments = new CommentsDialog(st.comments, this);
+    frmComments = new CommentsDialog(
+        st.comments, this, [this](const QWindow* window) { return IsProgramWindow(window); });
     connect(frmComments, &CommentsDialog::CommentsAccepted, this,
             [this](const QString& text) { st.comments = text; });
     connect(frmComments, &CommentsDialog::Closed, this, &MainWindow::Activate);
