@@ -103,11 +103,12 @@ void MainWindow::StartRecording() {
   }
   ++recordingGeneration_;
 
+  // rawFile is only ever this recording's raw file: Stop offers no earlier one.
   const QString rawPath = JoinPath(sv.programFolder, kRawFileFragment);
   if (st.recordToFile == 1)
     CreateRawFile(st, *sv.prompts, rawPath);
-  else if (st.rawFile)
-    st.rawFile->close();
+  else
+    st.rawFile.reset();
 
   st.dataChanged = 1;
   st.elapsedTime = 0;
@@ -157,9 +158,8 @@ void MainWindow::StopRecording(int) {
     ++stopsPending_;
     return;
   }
-  // When no raw file could be made there is nothing to close or review.
-  if (st.recordToFile == 1 && st.rawFile) {
-    st.rawFile->close();
+  if (st.recordToFile == 1) {
+    if (st.rawFile) st.rawFile->close();
     if (st.dataChanged == 1) {
       const PromptAnswer answer = sv.prompts->Message(
           QStringLiteral("Review this RAW recorded data file also in Notepad?") +
@@ -167,7 +167,10 @@ void MainWindow::StopRecording(int) {
               QStringLiteral("From there you can decide to modify it or save it."),
           PromptButtons::YesNoCancel, PromptIcon::Question, kSaveTitle);
       if (answer == PromptAnswer::Yes) {
-        ViewDocument(JoinPath(sv.programFolder, kRawFileFragment), kRawFileName);
+        // Only this recording's own raw file is shown; when it made none (the
+        // file could not be made, or the switch came on after its Start)
+        // there is nothing of it to show.
+        if (st.rawFile) ViewDocument(JoinPath(sv.programFolder, kRawFileFragment), kRawFileName);
         return;
       }
       if (answer == PromptAnswer::Cancel) return;
