@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,15 +13,38 @@
 
 namespace {
 constexpr int kChildTimeoutMilliseconds = 120000;
+
+// A copy of this test program that the unprivileged user can run: the build
+// folder may lie below a folder only root may enter (a clone in a private
+// temporary folder). Made once per run; empty when it cannot be made.
+QString RunnableCopyOfThisProgram() {
+  static QTemporaryDir folder;
+  static QString copy;
+  if (!copy.isEmpty() || !folder.isValid()) return copy;
+  const QString path =
+      folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  const auto readAndRun = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+  if (QFile::copy(QCoreApplication::applicationFilePath(), path) &&
+      QFile::setPermissions(path, readAndRun) && QFile::setPermissions(folder.path(), readAndRun))
+    copy = path;
+  return copy;
 }
+}  // namespace
 
 UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra) {
   UnprivilegedRun run;
   const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
   if (setpriv.isEmpty()) {
-    run.skipReason = QStringLiteral(
-        "setpriv is not installed: the case cannot run as an "
-        "unprivileged user, and as root permissions stop nothing");
+    run.skipReason =
+        QStringLiteral("setpriv is missing, and as root permissions stop nothing to test");
+    return run;
+  }
+  const QString program = RunnableCopyOfThisProgram();
+  if (program.isEmpty()) {
+    run.skipReason = QStringLiteral("cannot copy the test program where user %1 can run it")
+                         .arg(kUnprivilegedId);
     return run;
   }
   // The child's own runtime folder: Qt wants one that belongs to its user.
@@ -43,8 +68,7 @@ UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra) {
   child.setWorkingDirectory(QDir::tempPath());
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(setpriv, {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
-                        QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                        QCoreApplication::applicationFilePath(), testCase});
+                        QStringLiteral("--clear-groups"), QStringLiteral("--"), program, testCase});
   if (!child.waitForFinished(kChildTimeoutMilliseconds)) {
     child.kill();
     child.waitForFinished();
@@ -54,10 +78,9 @@ UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra) {
     return run;
   }
   run.output = QString::fromLocal8Bit(child.readAll());
-  // The test program itself must be reachable by that user.
   if (run.output.contains(QStringLiteral("failed to execute"))) {
-    run.skipReason = QStringLiteral("user %1 cannot run %2: %3")
-                         .arg(id, QCoreApplication::applicationFilePath(), run.output.trimmed());
+    run.skipReason =
+        QStringLiteral("user %1 cannot run %2: %3").arg(id, program, run.output.trimmed());
     return run;
   }
   // A case the child could not run is skipped here too, for its reason.
