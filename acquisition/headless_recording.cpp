@@ -109,7 +109,7 @@ void HeadlessRecording::Finish(int exitCode) {
     content.channelCount = st_.channelCount;
     content.fuelType = st_.fuelType;
     content.log = log_;
-    const FileResult written = WriteFileAtomically(options_.saveFile, DataFileBytes(content));
+    const FileResult written = SaveWholeFile(options_.saveFile, DataFileBytes(content));
     if (!written.ok()) {
       prompts_.Message(QStringLiteral("The recording could not be saved to %1: %2")
                            .arg(options_.saveFile, written.reason));

@@ -49,11 +49,12 @@ void MainWindow::StartRecording() {
     }
   }
 
+  // rawFile is only ever this recording's raw file: Stop offers no earlier one.
   const QString rawPath = JoinPath(sv.folders.work, kRawFileFragment);
   if (st.recordToFile == 1)
     recorder_->OpenRawFile(rawPath);
-  else if (rec.rawFile)
-    rec.rawFile->close();
+  else
+    recorder_->CloseRawFile();
 
   st.dataChanged = 1;
   Text1->SetText(QString());
@@ -87,9 +88,8 @@ void MainWindow::StopRecording(int) {
   // Inside a pass the rest waits for the pass to end: it still logs its
   // reading, and that line belongs in the raw file before it is closed.
   if (!recorder_->RequestStop()) return;
-  // When no raw file could be made there is nothing to close or review.
-  if (st.recordToFile == 1 && rec.rawFile) {
-    rec.rawFile->close();
+  if (st.recordToFile == 1) {
+    if (rec.rawFile) rec.rawFile->close();
     if (st.dataChanged == 1) {
       const PromptAnswer answer = sv.prompts->Message(
           QStringLiteral("Review this RAW recorded data file also in Notepad?") +
@@ -97,7 +97,10 @@ void MainWindow::StopRecording(int) {
               QStringLiteral("From there you can decide to modify it or save it."),
           PromptButtons::YesNoCancel, PromptIcon::Question, kSaveTitle);
       if (answer == PromptAnswer::Yes) {
-        ViewDocument(JoinPath(sv.folders.work, kRawFileFragment), kRawFileName);
+        // Only this recording's own raw file is shown; when it made none (the
+        // file could not be made, or the switch came on after its Start)
+        // there is nothing of it to show.
+        if (rec.rawFile) ViewDocument(JoinPath(sv.folders.work, kRawFileFragment), kRawFileName);
         return;
       }
       if (answer == PromptAnswer::Cancel) return;

@@ -16,12 +16,20 @@ constexpr int kErrPathNotFound = 76;
 struct FileResult {
   int errorNumber = 0;  // 0 = success
   QString reason;       // the system's words for the failure
+  // For a failed write: true when the file could not be opened for writing at
+  // all, false when it failed while its bytes were written and put in place.
+  bool whileOpening = false;
   bool ok() const { return errorNumber == 0; }
 };
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and only
-// then puts it in place of `path`. On any failure the earlier file stays as it was.
-FileResult WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// Writes `bytes` as the whole content of `path` with QSaveFile: into a new
+// file beside it that takes the old one's place only once every byte is on
+// the disk, so a crash or a full disk leaves the earlier file as it was.
+// A file the user may not write is refused, as an open for writing refuses it;
+// in a folder that takes no new files, a file that may be written is written in
+// place; a symbolic link is followed, and the file keeps its mode (and its
+// owner and group, where the system lets the program keep them).
+FileResult SaveWholeFile(const QString& path, const QByteArray& bytes);
 
 // Reads the whole file.
 FileResult ReadWholeFile(const QString& path, QByteArray& bytes);

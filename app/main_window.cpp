@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -22,6 +23,9 @@
 #include "app/settings_file.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
+#include "files/comments_dialog.h"
+#include "tools/about_dialog.h"
+#include "tools/seek_dialog.h"
 
 // The pictures live in the program's static library, whose resources must be
 // registered by hand.
@@ -96,10 +100,7 @@ void MainWindow::StartUp() {
   LoadSaveConfig(0);
   SwitchToTC();
   RedrawGauge(this, 0);
-  st.currentFileName = QStringLiteral("Untitled");
-  st.currentFilePath =
-      JoinPath(sv.folders.documents, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
-  SetWindowTitleFromState();
+  SetUntitled();
   st.doingStripChart = 2;
   Label15[1]->hide();
   qint16 startOver = 0;
@@ -111,6 +112,13 @@ void MainWindow::StartUp() {
   rec.receiveBuffer.clear();
 }
 
+void MainWindow::SetUntitled() {
+  st.currentFileName = QStringLiteral("Untitled");
+  st.currentFilePath =
+      JoinPath(sv.folders.documents, st.dataFolder + QStringLiteral("\\") + st.currentFileName);
+  SetWindowTitleFromState();
+}
+
 void MainWindow::SetWindowTitleFromState() {
   setWindowTitle(QStringLiteral("A/F") + QStringLiteral(" Data Logger - Quenmorr Inc.   [ ") +
                  st.currentFileName + QStringLiteral(" ]"));
@@ -118,7 +126,7 @@ void MainWindow::SetWindowTitleFromState() {
 
 int MainWindow::LoadSaveConfig(qint16 SaveFlag) {
   const QString path = JoinPath(sv.folders.settings, QStringLiteral("\\AFConfig.qmr"));
-  if (SaveFlag == 1) return WriteFileAtomically(path, SettingsFileText(st)).errorNumber;
+  if (SaveFlag == 1) return SaveWholeFile(path, SettingsFileText(st)).errorNumber;
   QByteArray bytes;
   // A missing or unreadable settings file leaves the start values in place.
   const FileResult read = ReadWholeFile(path, bytes);
@@ -190,8 +198,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       if (key->key() == kKeyStart) Command1_Click(0);
       else if (key->key() == kKeyStop) Command1_Click(1);
     }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        ChooseHighlightedMenuCommand())
+      return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::ChooseHighlightedMenuCommand() {
+  // A menu opened with the mouse and left with the arrow keys for a command of
+  // the menu bar itself ("Record Comments") leaves that command highlighted,
+  // but the keys go back to the window's controls and Return would do
+  // nothing. Here Return chooses it, as it does for a menu's own items.
+  QMenuBar* bar = menuBar();
+  QAction* highlighted = bar->activeAction();
+  if (!highlighted || highlighted->menu() || bar->hasFocus() || !highlighted->isEnabled())
+    return false;
+  // The menu bar lets go of the highlight first, as Escape makes it do.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(bar, &escape);
+  highlighted->trigger();
+  return true;
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -214,4 +241,14 @@ QStringList MainWindow::ListRows() const {
 
 void MainWindow::Activate() {
   if (!ended_) SwitchToTC();
+}
+
+bool MainWindow::IsProgramWindow(const QWindow* window) const {
+  if (!window) return false;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->windowHandle() != window) continue;
+    return widget == this || qobject_cast<CommentsDialog*>(widget) ||
+           qobject_cast<SeekDialog*>(widget) || qobject_cast<AboutDialog*>(widget);
+  }
+  return false;
 }

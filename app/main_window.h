@@ -18,6 +18,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
+class QWindow;
 class PictureBox;
 class Gauge;
 class StripChart;
@@ -68,6 +69,8 @@ class MainWindow : public QMainWindow {
   void MeasurePollBudget();
   void ExitProcedure();
   void SetWindowTitleFromState();
+  // No current file: the start-up name "Untitled" in the data folder, and the title.
+  void SetUntitled();
 
   // ---- Fuel and logger settings, gauge ----
   void UpdateForm();
@@ -178,6 +181,9 @@ class MainWindow : public QMainWindow {
   // when one of the program's own windows (comments, file seek, about) closes
   // or gives way. Message boxes and file dialogs closing do not count.
   void Activate();
+  // True for this window and the program's own windows (comments, file seek,
+  // about); message boxes, input boxes and file dialogs are not among them.
+  bool IsProgramWindow(const QWindow* window) const;
 
   // The program's own windows that, when they close, hand activation back.
   QPointer<CommentsDialog> frmComments;
@@ -198,6 +204,7 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void InitActionsConnections();
   void KeepPicture1OutOfSight();
+  bool ChooseHighlightedMenuCommand();
   void EndProgram();
 
   // Strip chart pieces.

@@ -139,7 +139,8 @@ QString FormatByPicture(double number, const QString& picture) {
   for (int k = 0; k <= lastZeroAfter; ++k)
     if (after[k] == u'0' || after[k] == u'#') ++alwaysDecimals;
 
-  const bool negative = std::signbit(number);
+  // Negative zero is no negative number.
+  const bool negative = number < 0;
   char buffer[400];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(number),
                                  std::chars_format::fixed);
@@ -159,11 +160,10 @@ QString FormatByPicture(double number, const QString& picture) {
          fracPart.back() == '0')
     fracPart.pop_back();
 
-  const bool allZero = intPart.find_first_not_of('0') == std::string::npos &&
-                       fracPart.find_first_not_of('0') == std::string::npos;
   std::string out;
-  // A value that rounds to zero is shown without a sign.
-  if (negative && !allZero) out.push_back('-');
+  // A negative number keeps its sign even where it rounds to zero: -0.04 with
+  // "#0.0" is "-0.0".
+  if (negative) out.push_back('-');
   out += intPart;
   if (point >= 0) {
     out.push_back('.');

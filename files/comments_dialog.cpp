@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QWindow>
+#include <utility>
 
 #include "app/layout_helpers.h"
 #include "app/paths.h"
@@ -23,11 +25,25 @@ QString EditorLines(QString text) {
   return text;
 }
 
+// The editor's text as typed, lines ended by LF. toPlainText() would turn a
+// no-break space (byte A0 of a data file) into a plain blank.
+QString EditorText(const QPlainTextEdit& editor) {
+  QString text = editor.document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  return text;
+}
+
 }  // namespace
 
-CommentsDialog::CommentsDialog(const QString& comments, QWidget* owner)
+CommentsDialog::CommentsDialog(const QString& comments, QWidget* owner, WindowTest isProgramWindow)
     : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      original_(comments) {
+      original_(comments),
+      isProgramWindow_(std::move(isProgramWindow)) {
+  if (!isProgramWindow_)
+    isProgramWindow_ = [owner](const QWindow* window) {
+      return owner && window == owner->windowHandle();
+    };
   setObjectName(QStringLiteral("frmComments"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Comments"));
@@ -80,7 +96,7 @@ CommentsDialog::CommentsDialog(const QString& comments, QWidget* owner)
 }
 
 QString CommentsDialog::EditedText() const {
-  const QString shown = Text1->toPlainText();
+  const QString shown = EditorText(*Text1);
   // Untouched comments keep their own line breaks, whatever they were.
   if (shown == EditorLines(original_)) return original_;
   QString text = shown;
@@ -98,12 +114,34 @@ void CommentsDialog::FocusWindowChanged(QWindow* now) {
   if (closing_ || now == nullptr) return;  // another program took the focus: not ours to judge
   if (now == windowHandle()) {
     wasActive_ = true;
+    promptCameSince_ = false;
     return;
   }
   // The editor's own context menu is part of this window.
   if (now->type() == Qt::Popup || now->type() == Qt::ToolTip) return;
+  if (!isProgramWindow_(now)) {
+    // A message box or a dialog ("Not receiving data." during a recording):
+    // it comes and goes, and what was typed stays.
+    promptCameSince_ = true;
+    connect(now, &QWindow::visibleChanged, this, &CommentsDialog::PromptVisibleChanged,
+            Qt::UniqueConnection);
+    return;
+  }
+  if (promptCameSince_) {
+    // A box has gone and the window manager handed the activation to the
+    // main window, which the user did not choose: this window takes it back,
+    // once, so a later click on the main window closes it again.
+    promptCameSince_ = false;
+    if (wasActive_) activateWindow();
+    return;
+  }
   // Another window of the program became the active one: close without taking the text.
   if (wasActive_) close();
+}
+
+void CommentsDialog::PromptVisibleChanged(bool visible) {
+  // The box has gone: the user goes on typing where they were.
+  if (!visible && promptCameSince_ && wasActive_ && !closing_) activateWindow();
 }
 
 void CommentsDialog::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,6 @@
 #include "files/data_file.h"
 
-#include "app/file_io.h"
+#include "app/app_state.h"
 #include "app/numeric.h"
 #include "app/text_fields.h"
 
@@ -88,6 +88,12 @@ DataFileRead ReadDataFile(const QByteArray& bytes) {
     read.errorNumber = kErrOverflow;
     return read;
   }
+  // Only a damaged file holds a fuel the program has no name or scale for; it
+  // fails here, before the comments and the log on screen are touched.
+  if (read.fileFuelType < 0 || read.fileFuelType >= kFuelCount) {
+    read.errorNumber = kErrSubscriptOutOfRange;
+    return read;
+  }
   for (int i = 0; i < 4; ++i) {
     if (reader.AtEnd()) return endedEarly();
     reader.ReadTextField();
@@ -97,17 +103,12 @@ DataFileRead ReadDataFile(const QByteArray& bytes) {
   if (!ReadSection(reader, read.comments)) return endedEarly();
   read.reached = DataFileRead::Reached::Log;
   if (!ReadSection(reader, read.log)) return endedEarly();
-
-  if (read.fileFuelType < 0 || read.fileFuelType > 5) {
-    read.errorNumber = kErrSubscriptOutOfRange;
-    return read;
-  }
   read.reached = DataFileRead::Reached::Everything;
   return read;
 }
 
-int WriteStageFor(int errorNumber) {
-  return errorNumber == kErrDiskFull ? kStageWriting : kStageOpenForWriting;
+int WriteStageFor(const FileResult& failure) {
+  return failure.whileOpening ? kStageOpenForWriting : kStageWriting;
 }
 
 QString SaveErrorMessage(int errorNumber, int stage) {

@@ -19,6 +19,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "app/file_io.h"
+
 inline const QString kDataFileTag =
     QStringLiteral("QMR-") + QStringLiteral("AF-UEGO") + QStringLiteral("*1.10");
 inline const QString kSectionEndMarker = QStringLiteral("-9999");
@@ -57,7 +59,7 @@ struct DataFileRead {
     ChannelCount,  // channelCount was read
     Comments,      // the comments section was begun (comments cleared and filling)
     Log,           // the log section was begun (log cleared and filling)
-    Everything,    // both sections read; fileFuelType is valid
+    Everything,    // both sections read
   };
   bool badTag = false;  // the first field is not exactly kDataFileTag
   int errorNumber = 0;  // 0, or the failure's number (62 ended early, 6 overflow, 9 bad fuel)
@@ -71,14 +73,13 @@ struct DataFileRead {
 };
 
 // Reads `bytes` as a data file. A fuel type outside 0..5 is a failure with
-// number 9 once both sections have been read, since only a damaged file can
-// hold one and the program has no name or scale for it.
+// number 9 where the fuel field is read, so only the channel count before it
+// has been taken.
 DataFileRead ReadDataFile(const QByteArray& bytes);
 
-// The data file's stage for a failure of the safe write: running out of room
-// happens while the lines are written, everything else when the file (its
-// temporary twin) is opened.
-int WriteStageFor(int errorNumber);
+// The data file's stage for a failed write: opening the file for writing, or
+// writing its lines (putting the new file in place included).
+int WriteStageFor(const FileResult& failure);
 
 // "SaveAFFileEr: " + " 62" + two blanks + " 36".
 QString SaveErrorMessage(int errorNumber, int stage);

@@ -21,7 +21,7 @@ void MainWindow::Command3_Click() {
   const QStringList rows = ListRows();
   // An export that cannot be written says where and why, and opens no viewer
   // on a stale or missing file.
-  if (const FileResult written = WriteFileAtomically(path, ExportFileBytes(rows)); !written.ok()) {
+  if (const FileResult written = SaveWholeFile(path, ExportFileBytes(rows)); !written.ok()) {
     sv.prompts->Message(QStringLiteral("The readings could not be exported to:\n\n") + path +
                             QStringLiteral("\n\n") + written.reason,
                         PromptButtons::Ok, PromptIcon::Warning);
@@ -35,7 +35,8 @@ void MainWindow::mnuExport_Click() { Command3_Click(); }
 void MainWindow::mnuComments_Click() {
   if (!frmComments) {
     // Each opening starts from the comments as they are now.
-    frmComments = new CommentsDialog(st.comments, this);
+    frmComments = new CommentsDialog(
+        st.comments, this, [this](const QWindow* window) { return IsProgramWindow(window); });
     connect(frmComments, &CommentsDialog::CommentsAccepted, this,
             [this](const QString& text) { st.comments = text; });
     connect(frmComments, &CommentsDialog::Closed, this, &MainWindow::Activate);

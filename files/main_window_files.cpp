@@ -26,7 +26,8 @@ QString FuelName(const AppState& st, qint16 fuel) {
 
 void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
   // Each failure is told here with its number and stage and goes no further:
-  // the title, the current file and dataChanged change only once all went well.
+  // the title, the current file and dataChanged change only once all went
+  // well, or to "no file" after a read that had replaced what was on screen.
   auto fail = [this](int errorNumber, int stage) {
     sv.prompts->Message(SaveErrorMessage(errorNumber, stage));
   };
@@ -39,8 +40,8 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
     content.comments = st.comments;
     content.log = Text1->Text();
     // The earlier file is replaced only once every line is safely on disk.
-    const FileResult written = WriteFileAtomically(st.dataFilePath, DataFileBytes(content));
-    if (!written.ok()) return fail(written.errorNumber, WriteStageFor(written.errorNumber));
+    const FileResult written = SaveWholeFile(st.dataFilePath, DataFileBytes(content));
+    if (!written.ok()) return fail(written.errorNumber, WriteStageFor(written));
   } else {
     QByteArray bytes;
     const FileResult opened = ReadWholeFile(st.dataFilePath, bytes);
@@ -64,7 +65,16 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
       Text1->SetText(read.log);
       List1->clear();  // AnalyzeData fills it again
     }
-    if (!read.ok()) return fail(read.errorNumber, kStageReading);
+    if (!read.ok()) {
+      // The comments or the log on screen now come from the damaged file and
+      // belong to no file: they are unsaved, and Save asks for a name rather
+      // than write them over the file that was current.
+      if (read.reached >= Reached::Comments) {
+        SetUntitled();
+        st.dataChanged = 1;
+      }
+      return fail(read.errorNumber, kStageReading);
+    }
     // The file's logger model is never applied; its fuel is.
     if (read.fileFuelType != st.fuelType) {
       sv.prompts->Message(

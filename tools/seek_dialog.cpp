@@ -201,8 +201,9 @@ void SeekDialog::Search() {
                                    "       Vehicle Program.\n\n"
                                    "    -  This program is on a different disk drive."));
   } else if (count == 1) {
-    // The one match of this walk (an earlier walk's entries may stand above it).
-    TakeEntry(walk_.Entries().constLast());
+    // The list's first entry, as always: after an earlier walk of this opening
+    // that is the earlier walk's first match, not this walk's one.
+    TakeEntry(List1->item(0)->text());
   } else {
     Label3->setText(QStringLiteral("Double click (or single click and click on 'Use') on the occurance of ") +
                     pattern + QStringLiteral(" you want to use."));

@@ -33,7 +33,7 @@ void MainWindow::mnuHelpHelp_Click() {
     return;
   }
   // The copy replaces the last one, edits the user saved into it included.
-  if (const FileResult written = WriteFileAtomically(copyPath, text); !written.ok()) {
+  if (const FileResult written = SaveWholeFile(copyPath, text); !written.ok()) {
     sv.prompts->Message(QStringLiteral("The help text could not be copied to:\n\n") + copyPath +
                             QStringLiteral("\n\n") + written.reason,
                         PromptButtons::Ok, PromptIcon::Warning);

@@ -47,6 +47,8 @@ class TstRecordingLoop : public QObject {
   void stopOffersTheRawFileInAViewer();
   void f2TwiceAsksTwice();
   void stopWithoutRawFileAsksNothing();
+  void stopAsksWheneverTheSwitchIsOn_data();
+  void stopAsksWheneverTheSwitchIsOn();
   void ticksDuringAReadStartNoPass();
   void stopDuringAPassKeepsItsLineInTheRawFile();
   void recordingPastMidnightKeepsCounting();
@@ -282,9 +284,14 @@ void TstRecordingLoop::portThatCannotBeOpenedRecordsNothing() {
   Tick();
   QCOMPARE(rs.recordingActive, qint16(0));
   QCOMPARE(w->List1->count(), 0);
-  // Nothing was recorded, so Stop has no raw file to offer.
+  // The switch is on and the Start counts as unsaved data, so Stop asks; the
+  // raw file this Start made holds nothing and is not shown.
+  fx->launcher.available.insert(TextViewerChain().first());
+  fx->prompts.Answer(PromptAnswer::Yes);
   w->Command1_Click(1);
-  QCOMPARE(fx->prompts.Log().size(), 1);
+  QCOMPARE(fx->prompts.Log().size(), 2);
+  QCOMPARE(fx->prompts.Log().last().text, kReviewQuestion);
+  QVERIFY(fx->launcher.calls.isEmpty());
 }
 
 void TstRecordingLoop::rawFileFolder_data() {
@@ -316,9 +323,12 @@ void TstRecordingLoop::rawFileFolder() {
     QVERIFY2(message.contains(QStringLiteral("Not a directory"), Qt::CaseInsensitive) ||
                  message.contains(QStringLiteral("No such file"), Qt::CaseInsensitive),
              qPrintable(message));
-    // No file to review: Stop asks nothing.
+    // Stop still asks; with no raw file of this recording, Yes shows nothing.
+    fx->launcher.available.insert(TextViewerChain().first());
+    fx->prompts.Answer(PromptAnswer::Yes);
     w->Command1_Click(1);
-    QCOMPARE(fx->prompts.Log().size(), 1);
+    QCOMPARE(fx->prompts.Texts().last(), kReviewQuestion);
+    QVERIFY(fx->launcher.calls.isEmpty());
   } else {
     fx->prompts.Answer(PromptAnswer::No);
     w->Command1_Click(1);
@@ -371,6 +381,44 @@ void TstRecordingLoop::stopWithoutRawFileAsksNothing() {
   QVERIFY(fx->prompts.Log().isEmpty());
   QVERIFY(w->Label2[2]->isHidden());
   QVERIFY2(!QFile::exists(RawPath()), "no raw file without the switch");
+}
+
+void TstRecordingLoop::stopAsksWheneverTheSwitchIsOn_data() {
+  QTest::addColumn<bool>("earlierRawFile");
+  // The fault: Stop asked only when a raw file object was left from an
+  // earlier recording, and then offered that recording's file as this one's.
+  QTest::newRow("switched on during the first recording: asked, nothing to show") << false;
+  QTest::newRow("switched on after a recording with a raw file: asked, the earlier file not shown")
+      << true;
+}
+
+void TstRecordingLoop::stopAsksWheneverTheSwitchIsOn() {
+  QFETCH(bool, earlierRawFile);
+  StartWindow(kLoggerRQG7, earlierRawFile ? 1 : 0);
+  StartLogger(kLoggerRQG7);
+  fx->launcher.available.insert(TextViewerChain().first());
+  if (earlierRawFile) {
+    PressStart();
+    Tick();
+    Tick();
+    fx->prompts.Answer(PromptAnswer::No);
+    w->Command1_Click(1);
+    w->state().recordToFile = 0;
+    fx->prompts.Answer(PromptAnswer::No);  // Start's "Save this recorded data?"
+  }
+  PressStart();
+  Tick();
+  Tick();
+  fx->prompts.Answer(PromptAnswer::Ok);
+  w->mnuRecordToFile_Click();
+  Tick();
+  fx->prompts.Answer(PromptAnswer::Yes);
+  w->Command1_Click(1);
+
+  QCOMPARE(fx->prompts.Texts().last(), kReviewQuestion);
+  QVERIFY(fx->launcher.calls.isEmpty());
+  QCOMPARE(w->recording().stopFlag, qint16(1));
+  QCOMPARE(w->List1->count(), 2);
 }
 
 void TstRecordingLoop::ticksDuringAReadStartNoPass() {

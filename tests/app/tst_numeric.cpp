@@ -95,7 +95,11 @@ void TstNumeric::formatByPicture_data() {
   QTest::newRow("time") << 123.4 << "#########.0" << "123.4";
   QTest::newRow("review readout") << 0.0 << "#0.0" << "0.0";
   QTest::newRow("negative") << -2.25 << "#0.0" << "-2.3";
-  QTest::newRow("negative rounding to zero has no sign") << -0.04 << "#0.0" << "0.0";
+  // The fault: the sign was dropped when the number rounded to zero.
+  QTest::newRow("negative rounding to zero keeps its sign") << -0.04 << "#0.0"
+                                                            << "-0.0";
+  QTest::newRow("negative zero is no negative number") << -0.0 << "#0.0"
+                                                       << "0.0";
   QTest::newRow("half away from zero") << 0.125 << "#0.00" << "0.13";
   QTest::newRow("half judged on the shortest text") << 2.675 << "#0.00" << "2.68";
   QTest::newRow("carry into integer part") << 9.96 << "#0.0" << "10.0";

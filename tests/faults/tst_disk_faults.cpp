@@ -1,17 +1,23 @@
 // Disks that refuse a write, made real with a small tmpfs: root writes into
 // any folder whatever its mode, so only a full or read-only file system says
 // no to it. Each test mounts its own and skips, saying why, where it cannot.
+// Files and folders whose permissions refuse a write are tried as an
+// unprivileged user (tests/support/unprivileged_case.h).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
-
 #include <cerrno>
 #include <cstring>
 
 #include "sim/logger_sim.h"
+#include "tests/support/unprivileged_case.h"
 #include "tests/support/window_fixture.h"
 #include "tools/viewer_chain.h"
 
@@ -80,6 +86,71 @@ bool FillUp(const QString& path) {
 const QString kSkipReason = QStringLiteral(
     "cannot mount a tmpfs at %1 (%2): without root a full or read-only disk cannot be made");
 
+const QByteArray kEarlier("earlier\r\n");
+const char* const kSharedFolderVariable = "AFLOG_SHARED_FOLDER";
+
+bool Put(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+int ModeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+bool SetMode(const QString& path, int mode) {
+  return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
+}
+
+// Where each of the four writers puts its file, below the program's folder.
+QString FolderOf(const QString& target) {
+  if (target == "data") return QStringLiteral("AFFiles");
+  if (target == "help") return QStringLiteral("Text");
+  return QString();  // the settings file and Export.txt lie in the program's folder
+}
+
+QString FileOf(const QString& target) {
+  if (target == "data") return QStringLiteral("run");
+  if (target == "settings") return QStringLiteral("AFConfig.qmr");
+  if (target == "export") return QStringLiteral("Export.txt");
+  return QStringLiteral("AFHelpBKP.txt");
+}
+
+// Has the writer for `target` write its file at `path`, answering the boxes
+// it shows; returns their texts. What it writes begins with the bytes
+// WrittenStart gives.
+QStringList Write(WindowFixture& fx, MainWindow& w, const QString& target, const QString& path,
+                  int boxes) {
+  AppState& st = w.state();
+  fx.launcher.available.insert(TextViewerChain().first());
+  if (target == "data") fx.prompts.ChooseFile(path);
+  for (int i = 0; i < boxes; ++i) fx.prompts.Answer(PromptAnswer::Ok);
+  if (target == "data") {
+    st.comments = QStringLiteral("Warm engine\r\n");
+    w.Text1->SetText(QStringLiteral(".1   14.7\r\n"));
+    st.dataChanged = 1;
+    w.mnuSaveAs_Click();
+  } else if (target == "settings") {
+    st.stripChartSeconds = 30;
+    w.mnuExit->trigger();
+  } else if (target == "export") {
+    w.List1->addItem(QStringLiteral(".1   14.7"));
+    w.Command3_Click();
+  } else {
+    w.mnuHelpHelp_Click();
+  }
+  return MessageTexts(fx.prompts);
+}
+
+QByteArray WrittenStart(const QString& target) {
+  if (target == "data") return "QMR-AF-UEGO*1.10\r\n";
+  if (target == "settings") return " 30 \r\n";
+  if (target == "export") return ".1   14.7\r\n";
+  return "help\r\n";
+}
+
 }  // namespace
 
 class TstDiskFaults : public QObject {
@@ -89,6 +160,10 @@ class TstDiskFaults : public QObject {
   void readOnlyFolderAtExitStillEnds_data();
   void readOnlyFolderAtExitStillEnds();
   void readOnlyFolderAtExportKeepsRunning();
+  void savingWherePermissionsSayNo_data();
+  void savingWherePermissionsSayNo();
+  void savingKeepsOwnerAndGroup_data();
+  void savingKeepsOwnerAndGroup();
 };
 
 void TstDiskFaults::diskFullWhileSavingKeepsTheEarlierFile() {
@@ -232,6 +307,145 @@ void TstDiskFaults::readOnlyFolderAtExportKeepsRunning() {
   w.Command3_Click();
   QCOMPARE(Contents(path), QByteArray(".1   14.7\r\n.2   13.9\r\n"));
   QCOMPARE(fx.launcher.calls.size(), 1);
+}
+
+void TstDiskFaults::savingWherePermissionsSayNo_data() {
+  QTest::addColumn<QString>("target");  // data, settings, export, help
+  QTest::addColumn<QString>("setup");
+  QTest::addColumn<QStringList>("messages");  // each box's text begins so
+  QTest::addColumn<bool>("written");
+
+  const QStringList none;
+  const QString notice = ViewerNotice(QStringLiteral("Export.txt"));
+  const QString helpNotice = ViewerNotice(QString());
+  // The faults of the writer that put a new file in the old one's place:
+  QTest::newRow("read-only data file: refused at the open, kept and still read-only")
+      << "data"
+      << "read-only file" << QStringList{"SaveAFFileEr:  70   34"} << false;
+  QTest::newRow("writable data file in a folder the user cannot write: saved in place")
+      << "data"
+      << "locked folder" << none << true;
+  QTest::newRow("data file that is a symbolic link: its target written, the link kept")
+      << "data"
+      << "link" << none << true;
+  QTest::newRow("data file with mode 0640: the mode kept") << "data"
+                                                           << "mode 0640" << none << true;
+  QTest::newRow("data file of another user in a shared folder: refused while writing, stage 35")
+      << "data"
+      << "file of another user" << QStringList{"SaveAFFileEr:  70   35"} << false;
+  QTest::newRow("writable settings file in a program folder the user cannot write: written")
+      << "settings"
+      << "locked folder" << none << true;
+  QTest::newRow("Export.txt in a program folder the user cannot write: exported")
+      << "export"
+      << "locked folder" << QStringList{notice} << true;
+  QTest::newRow("help copy in a text folder the user cannot write: copied")
+      << "help"
+      << "locked folder" << QStringList{helpNotice} << true;
+  // What permissions refuse stays refused:
+  QTest::newRow("no data file in a folder the user cannot write: refused at the open")
+      << "data"
+      << "locked folder, no file" << QStringList{"SaveAFFileEr:  70   34"} << false;
+  QTest::newRow("read-only settings file: told at exit, kept")
+      << "settings"
+      << "read-only file" << QStringList{"Exit Err =  70"} << false;
+  QTest::newRow("read-only Export.txt: told, kept")
+      << "export"
+      << "read-only file" << QStringList{"The readings could not be exported to:"} << false;
+  QTest::newRow("read-only help copy: told, kept")
+      << "help"
+      << "read-only file" << QStringList{"The help text could not be copied to:"} << false;
+}
+
+void TstDiskFaults::savingWherePermissionsSayNo() {
+  QFETCH(QString, target);
+  QFETCH(QString, setup);
+  const bool otherUser = setup == "file of another user";
+  if (::geteuid() == 0) {
+    // Root makes what only root can (a file of another user in a shared,
+    // sticky folder), then the case runs as an unprivileged user.
+    QTemporaryDir shared;
+    QProcessEnvironment extra;
+    if (otherUser) {
+      QVERIFY(Put(shared.filePath("theirs"), kEarlier));
+      QVERIFY(SetMode(shared.filePath("theirs"), 0666));
+      QVERIFY(SetMode(shared.path(), 01777));
+      extra.insert(kSharedFolderVariable, shared.path());
+    }
+    const UnprivilegedCase run = RunCurrentCaseUnprivileged(extra);
+    if (!run.ran) QSKIP(qPrintable(run.skipReason));
+    QVERIFY2(run.passed, qPrintable(run.output));
+    if (otherUser) {
+      QCOMPARE(Contents(shared.filePath("theirs")), kEarlier);
+      QCOMPARE(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"theirs"});
+    }
+    return;
+  }
+  const QString sharedFolder = qEnvironmentVariable(kSharedFolderVariable);
+  if (otherUser && sharedFolder.isEmpty()) QSKIP("a file of another user can only be made by root");
+
+  QFETCH(QStringList, messages);
+  QFETCH(bool, written);
+  WindowFixture fx;
+  if (target == "help") QVERIFY(Put(fx.Path("Text/AFHelp.txt"), "help\r\n"));
+  MainWindow& w = fx.Start();
+  const QString folder = fx.Path(FolderOf(target));
+  QString path = QDir(folder).filePath(FileOf(target));
+  const QString linkTarget = fx.Path("elsewhere/target");
+  if (otherUser) {
+    path = QDir(sharedFolder).filePath("theirs");
+  } else if (setup == "link") {
+    QVERIFY(Put(linkTarget, kEarlier));
+    QVERIFY(QFile::link(linkTarget, path));
+  } else if (setup != "locked folder, no file") {
+    QVERIFY(Put(path, kEarlier));
+  }
+  if (setup == "read-only file") QVERIFY(SetMode(path, 0444));
+  if (setup == "mode 0640") QVERIFY(SetMode(path, 0640));
+  if (setup.startsWith("locked folder")) QVERIFY(SetMode(folder, 0555));
+  const int modeBefore = ModeOf(path);
+
+  const QStringList shown = Write(fx, w, target, path, messages.size());
+  if (setup.startsWith("locked folder")) QVERIFY(SetMode(folder, 0755));
+
+  QCOMPARE(shown.size(), messages.size());
+  for (int i = 0; i < messages.size(); ++i)
+    QVERIFY2(shown[i].startsWith(messages[i]), qPrintable(shown[i]));
+  const QByteArray now = Contents(setup == "link" ? linkTarget : path);
+  if (written)
+    QVERIFY2(now.startsWith(WrittenStart(target)), now.constData());
+  else
+    QCOMPARE(now, setup == "locked folder, no file" ? QByteArray() : kEarlier);
+  if (setup == "link") QVERIFY(QFileInfo(path).isSymLink());
+  if (setup != "locked folder, no file") QCOMPARE(ModeOf(path), modeBefore);
+  QCOMPARE(fx.prompts.Pending(), 0);
+}
+
+void TstDiskFaults::savingKeepsOwnerAndGroup_data() {
+  QTest::addColumn<QString>("target");
+  // The fault: a file saved by root through a new file became root's.
+  QTest::newRow("data file of another user saved by root keeps its owner and group") << "data";
+  QTest::newRow("settings file of another user written by root keeps its owner and group")
+      << "settings";
+}
+
+void TstDiskFaults::savingKeepsOwnerAndGroup() {
+  QFETCH(QString, target);
+  if (::geteuid() != 0) QSKIP("only root can save a file that belongs to another user");
+  WindowFixture fx;
+  MainWindow& w = fx.Start();
+  const QString path = QDir(fx.Path(FolderOf(target))).filePath(FileOf(target));
+  QVERIFY(Put(path, kEarlier));
+  QVERIFY(::chown(QFile::encodeName(path).constData(), kUnprivilegedId, kUnprivilegedId) == 0);
+
+  const QStringList shown = Write(fx, w, target, path, 0);
+
+  QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
+  QVERIFY(Contents(path).startsWith(WrittenStart(target)));
+  struct stat info {};
+  QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+  QCOMPARE(unsigned(info.st_uid), kUnprivilegedId);
+  QCOMPARE(unsigned(info.st_gid), kUnprivilegedId);
 }
 
 QTEST_MAIN(TstDiskFaults)

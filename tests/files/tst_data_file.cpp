@@ -91,10 +91,12 @@ void TstDataFile::reading_data() {
   QTest::newRow("logger line 100 is read") << Fixture("data_logger_line_100") << false << 0
                                            << Reached::Everything << 100 << 1 << 0 << "\r\n"
                                            << "1.0   14.7\r\n\r\n";
-  QTest::newRow("fuel 7 is out of range after both sections")
-      << Fixture("data_fuel_out_of_range") << false << kErrSubscriptOutOfRange << Reached::Log << 0
-      << 1 << 7 << "\r\n"
-      << "1.0   14.7\r\n\r\n";
+  // The fault: fuel 7 failed only after both sections were read, so a failed
+  // Open left the damaged file's comments and log on screen.
+  QTest::newRow("fuel 7 fails where it is read, before the comments and the log")
+      << Fixture("data_fuel_out_of_range") << false << kErrSubscriptOutOfRange
+      << Reached::ChannelCount << 0 << 1 << 7 << ""
+      << "";
 
   QTest::newRow("empty file") << QByteArray() << false << kErrReadPastEnd << Reached::Nothing << 0
                               << 0 << 0 << ""
@@ -181,8 +183,10 @@ void TstDataFile::messages() {
            QStringLiteral("SaveAFFileEr:  62   36"));
   QCOMPARE(SaveErrorMessage(kErrPathNotFound, kStageOpenForWriting),
            QStringLiteral("SaveAFFileEr:  76   34"));
-  QCOMPARE(WriteStageFor(kErrDiskFull), kStageWriting);
-  QCOMPARE(WriteStageFor(kErrPathFileAccess), kStageOpenForWriting);
+  QCOMPARE(WriteStageFor(FileResult{kErrDiskFull, QString(), false}), kStageWriting);
+  QCOMPARE(WriteStageFor(FileResult{kErrPathFileAccess, QString(), true}), kStageOpenForWriting);
+  // A write error other than a full disk is still a failure of the writing.
+  QCOMPARE(WriteStageFor(FileResult{kErrPermissionDenied, QString(), false}), kStageWriting);
   QCOMPARE(
       FuelChangeMessage(QStringLiteral("Fuel: Methanol"), QStringLiteral("Fuel: Gasoline")),
       QStringLiteral("This file was set up for Fuel: Methanol but the program is currently set "

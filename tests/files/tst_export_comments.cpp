@@ -1,15 +1,20 @@
 // Export of the reading list and the comments window.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "acquisition/recorder.h"
 #include "app/main_window.h"
+#include "app/qt_prompts.h"
 #include "files/comments_dialog.h"
 #include "tests/acquisition/line_fixture.h"
 #include "tests/support/window_fixture.h"
@@ -29,6 +34,10 @@ class TstExportComments : public QObject {
   void commentsOkTakesTheTextExactly();
   void commentsDroppedWithoutOk_data();
   void commentsDroppedWithoutOk();
+  void commentsStayOpenWhileABoxComesAndGoes_data();
+  void commentsStayOpenWhileABoxComesAndGoes();
+  void recordCommentsChosenAnyWayStaysOpen_data();
+  void recordCommentsChosenAnyWayStaysOpen();
 };
 
 namespace {
@@ -282,6 +291,12 @@ void TstExportComments::commentsOkTakesTheTextExactly_data() {
   QTest::newRow("a line added below file comments") << "Dyno day\r\n"
                                                     << "second run"
                                                     << "Dyno day\r\nsecond run";
+  // The fault: the editor handed a no-break space (byte A0) back as a blank,
+  // so untouched comments came back changed.
+  QTest::newRow("untouched no-break space comes back unchanged")
+      << QString("jet\u00A012\r\n") << QString() << QString("jet\u00A012\r\n");
+  QTest::newRow("no-break space kept when a line is added")
+      << QString("jet\u00A012\r\n") << "lean" << QString("jet\u00A012\r\nlean");
 }
 
 void TstExportComments::commentsOkTakesTheTextExactly() {
@@ -352,6 +367,117 @@ void TstExportComments::commentsDroppedWithoutOk() {
   QCOMPARE(st.dataChanged, qint16(1));
   QCOMPARE(st.programKindName, QString("D/A Dide Zidude"));
   QVERIFY(!window.Ended());
+}
+
+void TstExportComments::commentsStayOpenWhileABoxComesAndGoes_data() {
+  QTest::addColumn<bool>("inputBox");
+  // The fault: any window of the program becoming active closed the comments
+  // window, so "Not receiving data." during a recording threw the text away.
+  QTest::newRow("a message box over the comments keeps the typed text") << false;
+  QTest::newRow("an input box over the comments keeps the typed text") << true;
+}
+
+void TstExportComments::commentsStayOpenWhileABoxComesAndGoes() {
+  QFETCH(bool, inputBox);
+  WindowFixture fixture;
+  MainWindow& window = fixture.Start();
+  ShowActive(window);
+  window.state().comments = "kept\r\n";
+  window.mnuComments_Click();
+  QPointer<CommentsDialog> dialog = window.frmComments;
+  QVERIFY(dialog);
+  QVERIFY(QTest::qWaitForWindowActive(dialog));
+  dialog->Text1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(dialog->Text1, "typed before the box");
+
+  // The real boxes, over the main window as the program shows them; the box
+  // is answered once it has become the active window.
+  QtPrompts prompts;
+  prompts.SetParent(&window);
+  bool openUnderTheBox = false;
+  QTimer answer;
+  answer.setInterval(20);
+  connect(&answer, &QTimer::timeout, this, [&] {
+    QDialog* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box || QGuiApplication::focusWindow() != box->windowHandle()) return;
+    openUnderTheBox = dialog && dialog->isVisible();
+    answer.stop();
+    box->accept();
+  });
+  answer.start();
+  if (inputBox)
+    prompts.InputBox("How many seconds?", QString(), "15");
+  else
+    prompts.Message("Not receiving data.", PromptButtons::Ok, PromptIcon::None, QString());
+
+  QVERIFY(openUnderTheBox);
+  QVERIFY(dialog);
+  QVERIFY(dialog->isVisible());
+  QCOMPARE(dialog->Text1->toPlainText(), QString("kept\ntyped before the box"));
+  // The box gone, the comments window is the active one again.
+  QTRY_VERIFY(dialog && dialog->isActiveWindow());
+  QTest::qWait(100);
+  QVERIFY(dialog);
+
+  // A click on the main window still closes it without taking the text.
+  window.activateWindow();
+  QTRY_VERIFY(!dialog);
+  QCOMPARE(window.state().comments, QString("kept\r\n"));
+}
+
+void TstExportComments::recordCommentsChosenAnyWayStaysOpen_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("clicked in the menu bar") << "click";
+  QTest::newRow("Alt, arrow keys to it, Return") << "alt";
+  // The fault: with the menu opened by the mouse and the arrow keys moved on
+  // to "Record Comments", Return did not give a comments window that stayed.
+  QTest::newRow("menu opened with the mouse, arrow keys to it, Return") << "mouse";
+}
+
+void TstExportComments::recordCommentsChosenAnyWayStaysOpen() {
+  QFETCH(QString, how);
+  WindowFixture fixture;
+  MainWindow& window = fixture.Start();
+  ShowActive(window);
+  QMenuBar* bar = window.menuBar();
+  auto centerOf = [bar](QAction* action) { return bar->actionGeometry(action).center(); };
+  // Keys reach the program through its windows, as typed keys do: a popup
+  // menu while one is open, otherwise the main window.
+  auto press = [&](Qt::Key key) {
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup->windowHandle() : window.windowHandle(), key);
+  };
+
+  if (how == "click") {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, centerOf(window.mnuComments));
+  } else if (how == "alt") {
+    QTest::keyClick(window.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    QTRY_VERIFY(bar->hasFocus());
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(bar->activeAction(), window.mnuComments);
+    press(Qt::Key_Return);
+  } else {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, centerOf(window.mnuFile->menuAction()));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(bar->activeAction(), window.mnuComments);
+    press(Qt::Key_Return);
+  }
+
+  QPointer<CommentsDialog> dialog = window.frmComments;
+  QVERIFY(dialog);
+  QVERIFY(QTest::qWaitForWindowActive(dialog));
+  QTest::qWait(200);
+  QVERIFY(dialog);
+  QVERIFY(dialog->isActiveWindow());
+  QCOMPARE(QApplication::activePopupWidget(), nullptr);
+  // Chosen from the keyboard, the menu bar lets go of the command it highlighted.
+  if (how != "click") QCOMPARE(bar->activeAction(), nullptr);
+  QTest::keyClicks(dialog->Text1, "typed");
+  QTest::mouseClick(dialog->Command1[0], Qt::LeftButton);
+  QCOMPARE(window.state().comments, QString("typed"));
 }
 
 QTEST_MAIN(TstExportComments)

@@ -24,6 +24,8 @@ class TstMainWindowFiles : public QObject {
   void badFileChangesNothing();
   void readFailures_data();
   void readFailures();
+  void failedOpenLeavesThePreviousFileAlone_data();
+  void failedOpenLeavesThePreviousFileAlone();
   void writeFailuresKeepTheEarlierFile_data();
   void writeFailuresKeepTheEarlierFile();
   void diskFullKeepsTheEarlierFile();
@@ -285,10 +287,10 @@ void TstMainWindowFiles::readFailures_data() {
       << "locked" << Fixture("data_fourteen_lines") << false << true << "SaveAFFileEr:  70   36"
       << "before\r\n"
       << 7 << held;
-  QTest::newRow("fuel type 7 after both sections")
+  QTest::newRow("fuel type 7 fails where it is read: only the channel count is taken")
       << "fuel7" << Fixture("data_fuel_out_of_range") << false << false << "SaveAFFileEr:  9   36"
-      << "\r\n"
-      << 1 << "1.0   14.7\r\n\r\n";
+      << "before\r\n"
+      << 1 << held;
 }
 
 void TstMainWindowFiles::readFailures() {
@@ -331,31 +333,91 @@ void TstMainWindowFiles::readFailures() {
   QCOMPARE(st.dataChanged, qint16(1));
 }
 
+void TstMainWindowFiles::failedOpenLeavesThePreviousFileAlone_data() {
+  QTest::addColumn<QByteArray>("damaged");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("stillCurrent");  // the previous file is still the current one
+  // The fault: the damaged file's comments and log were left on screen under
+  // the previous file's name, and Save wrote them over the previous file.
+  QTest::newRow("fuel 7: nothing on screen changes, Save keeps writing the previous file")
+      << Fixture("data_fuel_out_of_range") << "SaveAFFileEr:  9   36" << true;
+  QTest::newRow("ends after the first marker: unsaved, no file, Save asks for a name")
+      << Fixture("data_ends_after_first_marker") << "SaveAFFileEr:  62   36" << false;
+  QTest::newRow("ends after the channel labels: unsaved, no file, Save asks for a name")
+      << QByteArray("QMR-AF-UEGO*1.10\r\n 0 \r\n 1 \r\n2\r\nA/F1\r\nA/F1\r\nA/F1\r\nA/F1\r\n")
+      << "SaveAFFileEr:  62   36" << false;
+}
+
+void TstMainWindowFiles::failedOpenLeavesThePreviousFileAlone() {
+  QFETCH(QByteArray, damaged);
+  QFETCH(QString, message);
+  QFETCH(bool, stillCurrent);
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  const QString previous = f.Path("AFFiles/previous");
+  Put(previous, Fixture("data_fourteen_lines"));
+  f.prompts.ChooseFile(previous);
+  f.prompts.Answer(PromptAnswer::Ok);  // the file's fuel, ethanol, is taken
+  w.mnuOpen_Click();
+  QCOMPARE(w.windowTitle(), kTitleStart + "previous ]");
+  const Snapshot opened = Take(w);
+
+  const QString path = f.Path("AFFiles/damaged");
+  Put(path, damaged);
+  f.prompts.Clear();
+  f.prompts.ChooseFile(path);
+  f.prompts.Answer(PromptAnswer::Ok);
+  w.mnuOpen_Click();
+  QCOMPARE(f.prompts.Texts().mid(1), QStringList{message});
+
+  if (stillCurrent) {
+    const Snapshot after = Take(w);
+    QCOMPARE(after.title, opened.title);
+    QCOMPARE(after.path, previous);
+    QCOMPARE(after.comments, opened.comments);
+    QCOMPARE(after.log, opened.log);
+    QCOMPARE(after.rows, opened.rows);
+    QCOMPARE(after.dataChanged, qint16(0));
+    QCOMPARE(after.fuelType, qint16(2));
+    // Save writes the previous file with what it holds: the same file.
+    w.mnuSave_Click();
+    QCOMPARE(f.prompts.Log().size(), 2);
+  } else {
+    QCOMPARE(w.windowTitle(), kTitleStart + "Untitled ]");
+    QCOMPARE(w.state().currentFileName, QStringLiteral("Untitled"));
+    QCOMPARE(w.state().currentFilePath, f.Path("AFFiles/Untitled"));
+    QCOMPARE(w.state().dataChanged, qint16(1));
+    // Save asks for a name, as Save As does; cancelled, it writes nothing.
+    f.prompts.CancelFile();
+    w.mnuSave_Click();
+    QCOMPARE(f.prompts.Log().last().kind, ScriptedPrompts::Kind::SaveFile);
+    QCOMPARE(f.prompts.Log().last().dialog.fileName, QStringLiteral("Untitled"));
+    QVERIFY(!QFileInfo::exists(f.Path("AFFiles/Untitled")));
+  }
+  QCOMPARE(Contents(previous), Fixture("data_fourteen_lines"));
+  QCOMPARE(Contents(path), damaged);
+  QCOMPARE(f.prompts.Pending(), 0);
+}
+
 void TstMainWindowFiles::writeFailuresKeepTheEarlierFile_data() {
   QTest::addColumn<QString>("relative");
-  QTest::addColumn<int>("setup");  // 0 nothing, 1 a folder at the path, 2 read-only folder
+  // Folders and files that permissions protect are tried as an unprivileged
+  // user in tests/faults/tst_disk_faults.cpp.
+  QTest::addColumn<int>("setup");  // 0 nothing, 1 a folder at the path
   QTest::addColumn<QString>("message");
   QTest::newRow("a folder where the file should be")
       << "AFFiles/adir" << 1 << "SaveAFFileEr:  75   34";
   QTest::newRow("folder missing") << "AFFiles/gone/run" << 0 << "SaveAFFileEr:  76   34";
-  QTest::newRow("read-only folder") << "locked/run" << 2 << "SaveAFFileEr:  70   34";
 }
 
 void TstMainWindowFiles::writeFailuresKeepTheEarlierFile() {
   QFETCH(QString, relative);
   QFETCH(int, setup);
-  if (setup == 2 && ::geteuid() == 0)
-    QSKIP("running as root: a read-only folder is still written, so 70 cannot occur");
   WindowFixture f;
   MainWindow& w = f.Start();
   HoldRecording(w);
   const QString path = f.Path(relative);
   if (setup == 1) QVERIFY(QDir().mkpath(path));
-  if (setup == 2) {
-    Put(path, "earlier");
-    QVERIFY(QFile::setPermissions(QFileInfo(path).absolutePath(),
-                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-  }
   const QString title = w.windowTitle();
   f.prompts.ChooseFile(path);
   f.prompts.Answer(PromptAnswer::Ok);
@@ -367,7 +429,6 @@ void TstMainWindowFiles::writeFailuresKeepTheEarlierFile() {
   QCOMPARE(w.state().currentFileName, QStringLiteral("Untitled"));
   QCOMPARE(w.state().dataChanged, qint16(1));
   if (setup == 1) QVERIFY(QFileInfo(path).isDir());
-  if (setup == 2) QCOMPARE(Contents(path), QByteArray("earlier"));
   if (setup == 0) QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
 }
 

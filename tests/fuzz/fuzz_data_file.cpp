@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first.badTag) Check(first.reached == Reached::Nothing && first.errorNumber == 0);
   if (first.reached < Reached::Comments) Check(first.comments.isEmpty());
   if (first.reached < Reached::Log) Check(first.log.isEmpty());
+  // A fuel without a name fails where it is read, before either section.
+  if (first.errorNumber == kErrSubscriptOutOfRange) Check(first.reached == Reached::ChannelCount);
   // The reader hands every break of a section over as CR LF, so no lone CR remains.
   Check(!QString(first.log).remove(QStringLiteral("\r\n")).contains(u'\r'));
   Check(!QString(first.comments).remove(QStringLiteral("\r\n")).contains(u'\r'));

@@ -24,6 +24,7 @@ class TstSeekDialog : public QObject {
   void haltDuringTheWalk_data();
   void haltDuringTheWalk();
   void tooManyEntriesEndsTheWalk();
+  void oneMatchTakesTheListsFirstEntry();
   void choosingAnEntry_data();
   void choosingAnEntry();
   void cancelWithNoWalkRunningHandsBackNothing();
@@ -224,6 +225,27 @@ void TstSeekDialog::tooManyEntriesEndsTheWalk() {
   QCOMPARE(seek.dialog->List1->count(), 10000);
   QVERIFY(!tree.listed.contains("/v/p"));
   QVERIFY(seek.dialog->Frame3D1->isVisible());
+}
+
+void TstSeekDialog::oneMatchTakesTheListsFirstEntry() {
+  // The fault: one match took the last entry of the list (this walk's match)
+  // rather than the first. A first walk offers a choice of two; the user then
+  // searches another volume, which has the file once.
+  FakeFolderSource tree(
+      {"/v|a,b|", "/v/a||Iexplore.exe", "/v/b||Iexplore.exe", "/other||Iexplore.exe"});
+  SeekFixture seek(&tree);
+  seek.dialog->Command1_Click(0);
+  QCOMPARE(Items(seek.dialog->List1), (QStringList{"/v/b/Iexplore.exe", "/v/a/Iexplore.exe"}));
+  QVERIFY(seek.dialog->isVisible());
+
+  seek.dialog->Drive1->setCurrentIndex(0);
+  seek.dialog->Command1_Click(0);
+
+  QCOMPARE(seek.dialog->List1->count(), 3);
+  QCOMPARE(seek.dialog->Label1->text(), QStringLiteral(" 1 Occurances Found of Iexplore.exe"));
+  QCOMPARE(seek.SeekFileName(), QStringLiteral("/v/b/Iexplore.exe"));
+  QVERIFY(!seek.dialog->isVisible());
+  QCOMPARE(seek.dialog->result(), int(QDialog::Accepted));
 }
 
 void TstSeekDialog::choosingAnEntry_data() {
