@@ -24,8 +24,7 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       prompts_(prompts),
       recorder_(st_, port, prompts, clock),
       out_(out) {
-  connect(&recorder_, &Recorder::LineLogged, this,
-          [this](const QString& line) { OnLine(line); });
+  connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
 }
 
 void HeadlessRecording::Start() {
@@ -42,8 +41,7 @@ void HeadlessRecording::Start() {
 
   RecordingState& rs = recorder_.state();
   recorder_.MeasurePollBudget();
-  if (st_.recordToFile == 1)
-    recorder_.OpenRawFile(JoinPath(options_.workFolder, kRawFileFragment));
+  if (st_.recordToFile == 1) recorder_.OpenRawFile(JoinPath(options_.workFolder, kRawFileFragment));
   recorder_.BeginRecording();
   {
     const Recorder::PassMark mark(recorder_);
@@ -64,8 +62,7 @@ void HeadlessRecording::Start() {
   connect(tick_, &QTimer::timeout, this, &HeadlessRecording::Tick);
   tick_->start(kTickMilliseconds);
   if (options_.seconds > 0)
-    QTimer::singleShot(static_cast<int>(options_.seconds * 1000), this,
-                       &HeadlessRecording::Stop);
+    QTimer::singleShot(static_cast<int>(options_.seconds * 1000), this, &HeadlessRecording::Stop);
 }
 
 void HeadlessRecording::Stop() {

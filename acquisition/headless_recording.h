@@ -16,13 +16,13 @@ class Prompts;
 class SerialPort;
 
 struct HeadlessOptions {
-  QString settingsFolder;               // where AFConfig.qmr is
-  QString workFolder;                   // where TCFiles is
-  std::optional<qint16> portNumber;     // 1..16; else the settings file's
-  std::optional<qint16> loggerModel;    // kLoggerRQG7 or kLoggerRQM9
-  std::optional<qint16> fuelType;       // 0..5
-  double seconds = 0;                   // 0 records until stopped
-  QString saveFile;                     // data file written at the end; none when empty
+  QString settingsFolder;             // where AFConfig.qmr is
+  QString workFolder;                 // where TCFiles is
+  std::optional<qint16> portNumber;   // 1..16; else the settings file's
+  std::optional<qint16> loggerModel;  // kLoggerRQG7 or kLoggerRQM9
+  std::optional<qint16> fuelType;     // 0..5
+  double seconds = 0;                 // 0 records until stopped
+  QString saveFile;                   // data file written at the end; none when empty
 };
 
 // Exit codes of a recording without a screen.

@@ -13,8 +13,10 @@ QString PortDeviceName(const QString& programFolder, int portNumber) {
   const QString linked = JoinPath(programFolder, QStringLiteral("\\ports\\com%1").arg(portNumber));
   const QFileInfo info(linked);
   if (info.exists() || info.isSymLink()) return linked;
-  if (portNumber >= 1 && portNumber <= 4) return QStringLiteral("/dev/ttyUSB%1").arg(portNumber - 1);
-  if (portNumber >= 5 && portNumber <= 8) return QStringLiteral("/dev/ttyACM%1").arg(portNumber - 5);
+  if (portNumber >= 1 && portNumber <= 4)
+    return QStringLiteral("/dev/ttyUSB%1").arg(portNumber - 1);
+  if (portNumber >= 5 && portNumber <= 8)
+    return QStringLiteral("/dev/ttyACM%1").arg(portNumber - 5);
   if (portNumber >= 9 && portNumber <= 16) return QStringLiteral("/dev/ttyS%1").arg(portNumber - 9);
   return QString();
 #endif

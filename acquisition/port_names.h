@@ -12,7 +12,7 @@ struct LineSettings {
   qint32 baud = 0;
   char parity = 'N';  // N, E, O, M or S
   int dataBits = 8;
-  int stopBits = 1;   // 1 or 2
+  int stopBits = 1;  // 1 or 2
   bool valid = false;
 };
 

@@ -1,7 +1,6 @@
 #include "acquisition/qt_serial_port.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <utility>
 #ifdef Q_OS_UNIX
@@ -62,11 +61,20 @@ bool QtSerialPort::Open(int portNumber, const QString& settingsText) {
   }
   QSerialPort::Parity parity = QSerialPort::NoParity;
   switch (line.parity) {
-    case 'E': parity = QSerialPort::EvenParity; break;
-    case 'O': parity = QSerialPort::OddParity; break;
-    case 'M': parity = QSerialPort::MarkParity; break;
-    case 'S': parity = QSerialPort::SpaceParity; break;
-    default: break;
+    case 'E':
+      parity = QSerialPort::EvenParity;
+      break;
+    case 'O':
+      parity = QSerialPort::OddParity;
+      break;
+    case 'M':
+      parity = QSerialPort::MarkParity;
+      break;
+    case 'S':
+      parity = QSerialPort::SpaceParity;
+      break;
+    default:
+      break;
   }
   // A pseudo-terminal takes most settings and ignores them; a refusal here is
   // not worth failing the open for, the read will tell.

@@ -164,7 +164,8 @@ void Recorder::ReadComm() {
     // its time is up, and takes whatever wakes it at once. A poll lasts as
     // long as an iteration of the calibration whether the line is silent or
     // busy, so the patience is 2 to 4 seconds in every case.
-    if (outcome == Outcome::Waiting) WaitOutPoll([&] { return (outcome = take()) != Outcome::Waiting; });
+    if (outcome == Outcome::Waiting)
+      WaitOutPoll([&] { return (outcome = take()) != Outcome::Waiting; });
     if (outcome != Outcome::Waiting) break;
     ++polls;
     if (rs_.receiveBuffer.size() > kFormatWarningChars && rs_.formatWarningShown == 0) {

@@ -17,17 +17,17 @@ class SerialPort;
 
 // What a recording changes as it runs. Flags hold 0 or 1.
 struct RecordingState {
-  qint16 stopFlag = 0;         // 0 while recording; 1 idle or stop asked
-  qint16 recordingActive = 0;  // 0 until the time base of this recording or replay is set
-  float startTimer = 0;        // live clock at elapsed time 0
-  double elapsedTime = 0;      // seconds of the latest reading, a multiple of 0.1
-  QString lastLine;            // the latest reading line
+  qint16 stopFlag = 0;             // 0 while recording; 1 idle or stop asked
+  qint16 recordingActive = 0;      // 0 until the time base of this recording or replay is set
+  float startTimer = 0;            // live clock at elapsed time 0
+  double elapsedTime = 0;          // seconds of the latest reading, a multiple of 0.1
+  QString lastLine;                // the latest reading line
   std::unique_ptr<QFile> rawFile;  // open from Start to Stop while recordToFile is 1
 
-  qint32 pollBudget = 0;    // polls after which a read gives up
-  QString frameDelimiter;   // CR for RQ-M9, CR LF otherwise; also ends log lines
-  QString receiveBuffer;    // text received by the current read and not yet used
-  QString currentReading;   // the latest reading as shown
+  qint32 pollBudget = 0;   // polls after which a read gives up
+  QString frameDelimiter;  // CR for RQ-M9, CR LF otherwise; also ends log lines
+  QString receiveBuffer;   // text received by the current read and not yet used
+  QString currentReading;  // the latest reading as shown
   qint16 formatWarningShown = 0;
 };
 

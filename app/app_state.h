@@ -17,7 +17,7 @@ struct AppState {
   qint16 lineThickness = 0;      // 0 thin, 1 thick, 2 thickest
   qint16 loggerModel = 0;        // kLoggerRQG7 or kLoggerRQM9; anything but 100 acts as RQ-G7
   qint16 comPorts[kComPortCount] = {};  // 1..16; only entry 0 is used
-  qint16 recordToFile = 0;       // 1 = every reading line also goes to the raw file
+  qint16 recordToFile = 0;              // 1 = every reading line also goes to the raw file
   QString settingsReserved3, settingsReserved4, settingsReserved5;
   qint16 settingsReserved7 = 0;
 

@@ -49,8 +49,9 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
   if (parser.isSet(record.record)) {
     if (!parser.positionalArguments().isEmpty()) {
       request.action = CommandLineRequest::Action::Fail;
-      request.text = QStringLiteral("--record opens no data file; use --save FILE to name the "
-                                    "file the recording is saved to.");
+      request.text = QStringLiteral(
+          "--record opens no data file; use --save FILE to name the "
+          "file the recording is saved to.");
       return request;
     }
     QString error;

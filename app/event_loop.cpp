@@ -19,9 +19,7 @@ QTimer* WakeTimer() {
 }
 }  // namespace
 
-void LetEventsRun() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+void LetEventsRun() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void WaitForEventsBriefly() {
   // A single-shot timer bounds the wait; when data or input arrives first,

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDir>
-
 #include <cstdio>
 #include <memory>
 

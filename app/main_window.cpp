@@ -138,9 +138,9 @@ void MainWindow::MeasurePollBudget() { recorder_->MeasurePollBudget(); }
 
 void MainWindow::ExitProcedure() {
   if (st.dataChanged == 1) {
-    const PromptAnswer answer = sv.prompts->Message(QStringLiteral("Save this recorded data?"),
-                                                    PromptButtons::YesNoCancel, PromptIcon::Question,
-                                                    QStringLiteral("Save Data?"));
+    const PromptAnswer answer =
+        sv.prompts->Message(QStringLiteral("Save this recorded data?"), PromptButtons::YesNoCancel,
+                            PromptIcon::Question, QStringLiteral("Save Data?"));
     if (answer == PromptAnswer::Cancel) {
       st.quitCancelled = 1;
       return;
@@ -195,8 +195,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == windowHandle() && event->type() == QEvent::KeyPress && !ended_) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat()) {
-      if (key->key() == kKeyStart) Command1_Click(0);
-      else if (key->key() == kKeyStop) Command1_Click(1);
+      if (key->key() == kKeyStart)
+        Command1_Click(0);
+      else if (key->key() == kKeyStop)
+        Command1_Click(1);
     }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         ChooseHighlightedMenuCommand())

@@ -110,25 +110,25 @@ class MainWindow : public QMainWindow {
 
   // ---- Controls (names as the window has always had them) ----
   // The gauge's and the chart's controls are theirs; these point at them.
-  QLabel* Label1[5] = {};        // 0 time readout, 1 "sec", 2 "Time", 3 hint, 4 fuel caption
-  QPushButton* Command1[5] = {}; // 0 Start, 1 Stop, 2 Off, 3 Cont., 4 Halt
-  PictureBox* Picture5[1] = {};  // dial gauge
-  QLabel* Label10[8] = {};       // dial numbers
-  QLabel* Label11[1] = {};       // digital readout
-  LineControl* Line1[1] = {};    // needle
-  ShapeControl* Shape5[1] = {};  // ring
-  QLabel* Label3 = nullptr;      // heading over the list
-  QListWidget* List1 = nullptr;  // the reading list
-  QLabel* Label7 = nullptr;      // logger status text
-  QLabel* Picture2 = nullptr;    // logo
+  QLabel* Label1[5] = {};           // 0 time readout, 1 "sec", 2 "Time", 3 hint, 4 fuel caption
+  QPushButton* Command1[5] = {};    // 0 Start, 1 Stop, 2 Off, 3 Cont., 4 Halt
+  PictureBox* Picture5[1] = {};     // dial gauge
+  QLabel* Label10[8] = {};          // dial numbers
+  QLabel* Label11[1] = {};          // digital readout
+  LineControl* Line1[1] = {};       // needle
+  ShapeControl* Shape5[1] = {};     // ring
+  QLabel* Label3 = nullptr;         // heading over the list
+  QListWidget* List1 = nullptr;     // the reading list
+  QLabel* Label7 = nullptr;         // logger status text
+  QLabel* Picture2 = nullptr;       // logo
   QPushButton* Command3 = nullptr;  // export
   QWidget* Picture6 = nullptr;      // strip-chart frame
   QLabel* Label15[3] = {};          // trace captions and the time-division note
   PictureBox* Picture3[kSectionCount] = {};  // chart sections
   QLabel* Label2[kSectionCount] = {};        // review markers, one per section
   QLabel* Label14[2 * kSectionCount] = {};   // scale texts: 2i top, 2i+1 bottom of section i
-  TextHolder* Text1 = nullptr;      // the recording log
-  PictureBox* Picture1 = nullptr;   // hidden work picture for printing
+  TextHolder* Text1 = nullptr;               // the recording log
+  PictureBox* Picture1 = nullptr;            // hidden work picture for printing
   QTimer* Timer1 = nullptr;
 
   QMenu* mnuFile = nullptr;
@@ -231,5 +231,5 @@ class MainWindow : public QMainWindow {
   StripChart* chart_ = nullptr;  // a child of the window
   bool ended_ = false;
   bool ending_ = false;
-  bool firstActivationDone_ = false;   // a pass or Start's first read is waiting for a frame
+  bool firstActivationDone_ = false;  // a pass or Start's first read is waiting for a frame
 };

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/main_window.h"
 #include "app/layout_helpers.h"
+#include "app/main_window.h"
 #include "app/paths.h"
 #include "app/wrap_button.h"
 #include "display/gauge.h"
@@ -25,11 +25,14 @@ void MainWindow::BuildControls() {
   client->setMinimumSize(TwipsToPixels(10455 - 120), TwipsToPixels(7695 + 105));
 
   const QFont bold12 = SansFont(12, true);
-  Label1[2] = MakeDesignLabel(client, "Label1_2", TwipsRect(240, 60, 615, 340), QStringLiteral("Time"), bold12);
-  Label1[0] = MakeDesignLabel(client, "Label1_0", TwipsRect(240, 420, 1095, 375), QString(), bold12);
+  Label1[2] = MakeDesignLabel(client, "Label1_2", TwipsRect(240, 60, 615, 340),
+                              QStringLiteral("Time"), bold12);
+  Label1[0] =
+      MakeDesignLabel(client, "Label1_0", TwipsRect(240, 420, 1095, 375), QString(), bold12);
   Label1[0]->setFrameShape(QFrame::Box);
   SetControlColors(Label1[0], Qt::black, Qt::white);
-  Label1[1] = MakeDesignLabel(client, "Label1_1", TwipsRect(1440, 420, 615, 375), QStringLiteral("sec"), bold12);
+  Label1[1] = MakeDesignLabel(client, "Label1_1", TwipsRect(1440, 420, 615, 375),
+                              QStringLiteral("sec"), bold12);
 
   const QFont bold135 = SansFont(13.5, true);
   const char* const buttonNames[5] = {"Command1_0", "Command1_1", "Command1_2", "Command1_3",
@@ -41,11 +44,12 @@ void MainWindow::BuildControls() {
   Command1[0]->setFont(bold135);
   Command1[1]->setFont(bold135);
 
-  Label1[3] = MakeDesignLabel(client, "Label1_3", TwipsRect(240, 2400, 1815, 1455), QString(), SansFont(9.75, false));
+  Label1[3] = MakeDesignLabel(client, "Label1_3", TwipsRect(240, 2400, 1815, 1455), QString(),
+                              SansFont(9.75, false));
   Label1[3]->setWordWrap(true);
   Label1[3]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1[4] = MakeDesignLabel(client, "Label1_4", TwipsRect(240, 3960, 1935, 375), QStringLiteral("Fuel: Gasoline"),
-                        SansFont(9.75, true));
+  Label1[4] = MakeDesignLabel(client, "Label1_4", TwipsRect(240, 3960, 1935, 375),
+                              QStringLiteral("Fuel: Gasoline"), SansFont(9.75, true));
 
   gauge_ = new Gauge(TwipsRect(2280, 120, 4335, 4035), client);
   Picture5[0] = gauge_;
@@ -54,14 +58,15 @@ void MainWindow::BuildControls() {
   Line1[0] = &gauge_->Needle();
   Shape5[0] = &gauge_->Ring();
 
-  Label3 = MakeDesignLabel(client, "Label3", TwipsRect(6840, 120, 2655, 255), QStringLiteral("Time     A/F"),
-                     SansFont(8.25, false));
+  Label3 = MakeDesignLabel(client, "Label3", TwipsRect(6840, 120, 2655, 255),
+                           QStringLiteral("Time     A/F"), SansFont(8.25, false));
   List1 = new QListWidget(client);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setGeometry(TwipsRect(6840, 360, 1575, 3570));
   List1->setUniformItemSizes(true);
   List1->setFont(SansFont(8.25, false));
-  Label7 = MakeDesignLabel(client, "Label7", TwipsRect(6840, 3960, 3375, 255), QString(), SansFont(8.25, false));
+  Label7 = MakeDesignLabel(client, "Label7", TwipsRect(6840, 3960, 3375, 255), QString(),
+                           SansFont(8.25, false));
 
   Picture2 = new QLabel(client);
   Picture2->setObjectName(QStringLiteral("Picture2"));
@@ -117,7 +122,8 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::BuildMenus() {
-  auto action = [this](QMenu* menu, const char* name, const QString& caption, bool checkable = false) {
+  auto action = [this](QMenu* menu, const char* name, const QString& caption,
+                       bool checkable = false) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     item->setCheckable(checkable);
@@ -154,7 +160,8 @@ void MainWindow::BuildMenus() {
   mnuOptions = menuBar()->addMenu(QStringLiteral("Options"));
   mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
   mnuOptions->menuAction()->setObjectName(QStringLiteral("mnuOptions"));
-  mnuStripChartTime = action(mnuOptions, "mnuStripChartTime", QStringLiteral("Strip Chart Recording Time"));
+  mnuStripChartTime =
+      action(mnuOptions, "mnuStripChartTime", QStringLiteral("Strip Chart Recording Time"));
   mnuThickness = submenu(mnuOptions, "mnuThickness", QStringLiteral("Graph Line Thickness"));
   mnuThin = action(mnuThickness, "mnuThin", QStringLiteral("Thin"), true);
   mnuThick = action(mnuThickness, "mnuThick", QStringLiteral("Thick"), true);
@@ -174,8 +181,10 @@ void MainWindow::BuildMenus() {
   mnuRQG7 = action(mnuAFSensorType, "mnuRQG7", QStringLiteral("RQ-G7"), true);
   mnuRQM9 = action(mnuAFSensorType, "mnuRQM9", QStringLiteral("RQ-M9"), true);
   mnuOptions->addSeparator();
-  mnuDoNotRecordToFile = action(mnuOptions, "mnuDoNotRecordToFile", QStringLiteral("Do Not Record to a File"), true);
-  mnuRecordToFile = action(mnuOptions, "mnuRecordToFile", QStringLiteral("Record All Data to File"), true);
+  mnuDoNotRecordToFile =
+      action(mnuOptions, "mnuDoNotRecordToFile", QStringLiteral("Do Not Record to a File"), true);
+  mnuRecordToFile =
+      action(mnuOptions, "mnuRecordToFile", QStringLiteral("Record All Data to File"), true);
 
   mnuComments = menuBar()->addAction(QStringLiteral("Record Comments"));
   mnuComments->setObjectName(QStringLiteral("mnuComments"));

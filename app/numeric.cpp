@@ -7,9 +7,7 @@
 
 namespace {
 
-bool IsSkipped(QChar c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool IsSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // Exponents beyond this are far outside a double's range either way; clamping
 // keeps a run of exponent digits from overflowing the counter.
@@ -126,7 +124,8 @@ double NumericValue(const QString& text) {
 
 QString FormatByPicture(double number, const QString& picture) {
   if (std::isnan(number)) return QStringLiteral("NaN");
-  if (std::isinf(number)) return number < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  if (std::isinf(number))
+    return number < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
 
   const int point = picture.indexOf(u'.');
   const QString before = point < 0 ? picture : picture.left(point);
@@ -142,8 +141,8 @@ QString FormatByPicture(double number, const QString& picture) {
   // Negative zero is no negative number.
   const bool negative = number < 0;
   char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(number),
-                                 std::chars_format::fixed);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(number), std::chars_format::fixed);
   std::string shortest = ec == std::errc() ? std::string(buffer, end) : std::string("0");
   const size_t dot = shortest.find('.');
   std::string intDigits = dot == std::string::npos ? shortest : shortest.substr(0, dot);
@@ -176,8 +175,10 @@ namespace {
 
 QString DropLeadingZero(std::string text) {
   // "0.6" -> ".6", "-0.6" -> "-.6"
-  if (text.rfind("0.", 0) == 0) text.erase(0, 1);
-  else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
+  if (text.rfind("0.", 0) == 0)
+    text.erase(0, 1);
+  else if (text.rfind("-0.", 0) == 0)
+    text.erase(1, 1);
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -192,7 +193,8 @@ std::string ExponentForm(std::string text) {
 
 QString PlainNumberText(double number) {
   if (std::isnan(number)) return QStringLiteral("NaN");
-  if (std::isinf(number)) return number < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  if (std::isinf(number))
+    return number < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
   if (number == 0) return QStringLiteral("0");
   char buffer[64];
   const double magnitude = std::fabs(number);

@@ -27,10 +27,6 @@ QString FolderBeforeLastSeparator(const QString& path) {
   return at < 0 ? QString() : path.left(at);
 }
 
-int TwipsToPixels(double twips) {
-  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
+int TwipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 
-double PixelsToTwips(double pixels) {
-  return pixels * kTwipsPerPixel;
-}
+double PixelsToTwips(double pixels) { return pixels * kTwipsPerPixel; }

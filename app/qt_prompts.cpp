@@ -41,31 +41,51 @@ PromptAnswer QtPrompts::Message(const QString& text, PromptButtons buttons, Prom
   box.setTextFormat(Qt::PlainText);
   box.setText(ForDisplay(text));
   switch (icon) {
-    case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case PromptIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case PromptIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case PromptIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case PromptIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case PromptIcon::Critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
   }
   switch (buttons) {
-    case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case PromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case PromptButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case PromptButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
     case PromptButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
   switch (box.exec()) {
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    case QMessageBox::Cancel: return PromptAnswer::Cancel;
-    default: return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    case QMessageBox::Yes:
+      return PromptAnswer::Yes;
+    case QMessageBox::No:
+      return PromptAnswer::No;
+    case QMessageBox::Cancel:
+      return PromptAnswer::Cancel;
+    default:
+      return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
   }
 }
 
-QString QtPrompts::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+QString QtPrompts::InputBox(const QString& prompt, const QString& title,
+                            const QString& defaultText) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(parent_, title.isEmpty() ? kDefaultTitle : title,
-                                               ForDisplay(prompt), QLineEdit::Normal, defaultText, &ok);
+  const QString answer =
+      QInputDialog::getText(parent_, title.isEmpty() ? kDefaultTitle : title, ForDisplay(prompt),
+                            QLineEdit::Normal, defaultText, &ok);
   return ok ? answer : QString();
 }
 

@@ -10,7 +10,8 @@ class QtPrompts : public Prompts {
 
   PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon icon,
                        const QString& title) override;
-  QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+  QString InputBox(const QString& prompt, const QString& title,
+                   const QString& defaultText) override;
   std::optional<QString> OpenFileDialog(const FileDialogRequest& request) override;
   std::optional<QString> SaveFileDialog(const FileDialogRequest& request) override;
   bool PrinterSetupDialog(QPrinter& printer) override;

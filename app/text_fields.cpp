@@ -22,8 +22,10 @@ QString TextFieldReader::ReadTextField() {
   const qsizetype start = pos_;
   while (pos_ < bytes_.size() && bytes_[pos_] != ',' && !AtLineEnd()) ++pos_;
   QString field = QString::fromLatin1(bytes_.constData() + start, pos_ - start);
-  if (pos_ < bytes_.size() && bytes_[pos_] == ',') ++pos_;
-  else SkipLineEnd();
+  if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+    ++pos_;
+  else
+    SkipLineEnd();
   return field;
 }
 
@@ -34,8 +36,10 @@ QString TextFieldReader::ReadNumberField(bool* hadData) {
   while (pos_ < bytes_.size() && bytes_[pos_] != ' ' && bytes_[pos_] != ',' && !AtLineEnd()) ++pos_;
   QString field = QString::fromLatin1(bytes_.constData() + start, pos_ - start);
   while (pos_ < bytes_.size() && bytes_[pos_] == ' ') ++pos_;
-  if (pos_ < bytes_.size() && bytes_[pos_] == ',') ++pos_;
-  else SkipLineEnd();
+  if (pos_ < bytes_.size() && bytes_[pos_] == ',')
+    ++pos_;
+  else
+    SkipLineEnd();
   return field;
 }
 

@@ -28,8 +28,8 @@
 #include <optional>
 
 #include "acquisition/qt_serial_port.h"
-#include "app/launcher.h"
 #include "acquisition/recorder.h"
+#include "app/launcher.h"
 #include "app/main_window.h"
 #include "app/numeric.h"
 #include "app/prompts.h"
@@ -146,9 +146,9 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  const BenchArguments arguments({QStringLiteral("--frames"), QStringLiteral("--fps"),
-                                   QStringLiteral("--model")},
-                                  "bench_latency [--frames N] [--fps F] [--model g7|m9]");
+  const BenchArguments arguments(
+      {QStringLiteral("--frames"), QStringLiteral("--fps"), QStringLiteral("--model")},
+      "bench_latency [--frames N] [--fps F] [--model g7|m9]");
   // The values stay unique for 1000 frames (the RQ-M9's lambda up to 1.7).
   const int wanted = int(arguments.Number(QStringLiteral("--frames"), 200, 1, 300));
   const double framesPerSecond = arguments.Number(QStringLiteral("--fps"), 12, 0.1, 1000);
@@ -163,8 +163,8 @@ int main(int argc, char* argv[]) {
   NoLauncher launcher;
   QtSerialPort port(folder.path());
   FrameLog sent;
-  LoggerThread logger(model, framesPerSecond, QDir(folder.path()).filePath(QStringLiteral("ports/com1")),
-                      &sent);
+  LoggerThread logger(model, framesPerSecond,
+                      QDir(folder.path()).filePath(QStringLiteral("ports/com1")), &sent);
   logger.start();
   if (!logger.WaitUntilPlugged()) {
     std::fprintf(stderr, "simulator: %s\n", qPrintable(logger.error));
@@ -190,11 +190,9 @@ int main(int argc, char* argv[]) {
                    [&](const QModelIndex&, int first, int last) {
                      const qint64 now = sent.clock.nsecsElapsed();
                      for (int row = first; row <= last; ++row) {
-                       const QString text = window.List1->model()
-                                                ->index(row, 0)
-                                                .data()
-                                                .toString()
-                                                .section(QStringLiteral("   "), 1);
+                       const QString text =
+                           window.List1->model()->index(row, 0).data().toString().section(
+                               QStringLiteral("   "), 1);
                        const std::optional<qint64> at = sent.SentAt(text);
                        if (!at) {
                          ++unmatchedRows;
@@ -205,10 +203,11 @@ int main(int argc, char* argv[]) {
                      }
                    });
 
-  std::printf("frame-to-row latency: %s frames written at %g/s into a silent simulated "
-              "logger, real recording in the real window (%s)\n",
-              model == kLoggerRQM9 ? "RQ-M9" : "RQ-G7", framesPerSecond,
-              qPrintable(QGuiApplication::platformName()));
+  std::printf(
+      "frame-to-row latency: %s frames written at %g/s into a silent simulated "
+      "logger, real recording in the real window (%s)\n",
+      model == kLoggerRQM9 ? "RQ-M9" : "RQ-G7", framesPerSecond,
+      qPrintable(QGuiApplication::platformName()));
   std::fflush(stdout);
   // Start waits in its first read for a frame, which the logger sends meanwhile.
   window.Command1_Click(0);

@@ -6,6 +6,8 @@
 // patience lasts.
 //
 //   bench_read_comm [--seconds N] [--model g7|m9] [--fps F]
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,11 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/resource.h>
-
 #include "acquisition/qt_serial_port.h"
-#include "app/launcher.h"
 #include "acquisition/recorder.h"
+#include "app/launcher.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
@@ -29,9 +29,9 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  const BenchArguments arguments({QStringLiteral("--seconds"), QStringLiteral("--model"),
-                                   QStringLiteral("--fps")},
-                                  "bench_read_comm [--seconds N] [--model g7|m9] [--fps F]");
+  const BenchArguments arguments(
+      {QStringLiteral("--seconds"), QStringLiteral("--model"), QStringLiteral("--fps")},
+      "bench_read_comm [--seconds N] [--model g7|m9] [--fps F]");
   const double seconds = arguments.Number(QStringLiteral("--seconds"), 30, 0.1, 1e6);
   const double framesPerSecond = arguments.Number(QStringLiteral("--fps"), 12, 0.1, 1000);
   const qint16 model =
@@ -118,8 +118,7 @@ int main(int argc, char* argv[]) {
   window.ReadComm();
   const double quietSeconds = double(quiet.nsecsElapsed()) / 1e9;
   const CpuSeconds quietEnd = ProcessCpu();
-  const double quietCpu =
-      (quietEnd.user - quietStart.user) + (quietEnd.system - quietStart.system);
+  const double quietCpu = (quietEnd.user - quietStart.user) + (quietEnd.system - quietStart.system);
   out << QStringLiteral("silent logger: gave up after %1 s (\"%2\"), CPU %3 % of one core\n")
              .arg(quietSeconds, 0, 'f', 2)
              .arg(prompts.last)

@@ -23,8 +23,8 @@
 #include <cstdlib>
 
 #include "acquisition/qt_serial_port.h"
-#include "app/launcher.h"
 #include "acquisition/recorder.h"
+#include "app/launcher.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
@@ -35,9 +35,9 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
-  const BenchArguments arguments({QStringLiteral("--seconds"), QStringLiteral("--fps"),
-                                   QStringLiteral("--section")},
-                                  "bench_recording [--seconds N] [--fps F] [--section S]");
+  const BenchArguments arguments(
+      {QStringLiteral("--seconds"), QStringLiteral("--fps"), QStringLiteral("--section")},
+      "bench_recording [--seconds N] [--fps F] [--section S]");
   const double seconds = arguments.Number(QStringLiteral("--seconds"), 60, 0.1, 1e6);
   const double framesPerSecond = arguments.Number(QStringLiteral("--fps"), 12, 0.1, 1000);
   const int sectionSeconds = int(arguments.Number(QStringLiteral("--section"), 5, 1, 1500));

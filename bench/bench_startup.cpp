@@ -39,8 +39,7 @@ class ExposeWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed() &&
-        !exposed) {
+    if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed() && !exposed) {
       exposed = true;
       loop_->quit();
     }

@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent), background_(palette().color(QPalette::Window)) {
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent), background_(palette().color(QPalette::Window)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -15,7 +16,8 @@ void PictureBox::SetScale(double left, double top, double width, double height) 
 }
 
 QPointF PictureBox::ToPixels(double x, double y) const {
-  return QPointF((x - scaleLeft_) * width() / scaleWidth_, (y - scaleTop_) * height() / scaleHeight_);
+  return QPointF((x - scaleLeft_) * width() / scaleWidth_,
+                 (y - scaleTop_) * height() / scaleHeight_);
 }
 
 QPointF PictureBox::ToUser(const QPointF& pixels) const {
@@ -24,7 +26,9 @@ QPointF PictureBox::ToUser(const QPointF& pixels) const {
 }
 
 double PictureBox::WidthToPixels(double units) const { return units * width() / scaleWidth_; }
-double PictureBox::HeightToPixels(double units) const { return units * height() / std::abs(scaleHeight_); }
+double PictureBox::HeightToPixels(double units) const {
+  return units * height() / std::abs(scaleHeight_);
+}
 
 void PictureBox::SetBackground(const QColor& color) {
   background_ = color;
@@ -32,7 +36,8 @@ void PictureBox::SetBackground(const QColor& color) {
 }
 
 void PictureBox::Cls() {
-  if (image_.size() != size()) image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  if (image_.size() != size())
+    image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   image_.fill(background_);
   update();
 }
@@ -46,8 +51,10 @@ void PictureBox::DrawLine(double x1, double y1, double x2, double y2, const QCol
   painter.setPen(pen);
   const QPointF a = ToPixels(x1, y1);
   const QPointF b = ToPixels(x2, y2);
-  if (a == b) painter.drawPoint(a);
-  else painter.drawLine(a, b);
+  if (a == b)
+    painter.drawPoint(a);
+  else
+    painter.drawLine(a, b);
   // Only the changed strip is repainted, which keeps a long recording cheap.
   const int margin = qMax(2, widthPixels) + 1;
   update(QRectF(a, b).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin));
@@ -60,8 +67,10 @@ void PictureBox::SetImage(const QImage& image) {
 
 void PictureBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (image_.isNull()) painter.fillRect(rect(), background_);
-  else painter.drawImage(event->rect(), image_, event->rect());
+  if (image_.isNull())
+    painter.fillRect(rect(), background_);
+  else
+    painter.drawImage(event->rect(), image_, event->rect());
   if (overlay_) overlay_(painter);
 }
 

@@ -29,7 +29,7 @@ struct ChartSettings {
   // Outside 1..1500 a layout scales the sections to 15; the window stores
   // that value back, so grids and section changes see it too.
   qint16 sectionSeconds = 0;
-  qint16 lineThickness = 0;   // 0 thin, 1 thick, 2 thickest
+  qint16 lineThickness = 0;  // 0 thin, 1 thick, 2 thickest
   double scaleMin = 0, scaleMax = 0, scaleFactor = 0;
 };
 

@@ -1,9 +1,9 @@
 // Export of the reading list, and the comments window.
 #include <QListWidget>
 
+#include "acquisition/recorder.h"
 #include "app/event_loop.h"
 #include "app/file_io.h"
-#include "acquisition/recorder.h"
 #include "app/main_window.h"
 #include "app/paths.h"
 #include "app/prompts.h"

@@ -1,15 +1,14 @@
 #include "sim/logger_sim.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSocketNotifier>
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -67,9 +66,12 @@ enum Stream : quint64 { kRichStream = 1, kLeanStream = 2, kNoiseStream = 3 };
 
 double LevelValue(Level level, double rich, double lean) {
   switch (level) {
-    case Level::Rich: return rich;
-    case Level::Lean: return lean;
-    case Level::Idle: break;
+    case Level::Rich:
+      return rich;
+    case Level::Lean:
+      return lean;
+    case Level::Idle:
+      break;
   }
   return kStoichiometric;
 }
@@ -80,15 +82,24 @@ QString SystemError(const char* what) {
 
 speed_t SpeedConstant(int baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;
   }
 }
 
@@ -223,7 +234,8 @@ bool LoggerSimulator::Start(const Options& options) {
   garbageState_ = options.seed;
   bytesSent_ = 0;
   framesSent_ = 0;
-  unplugAtNs_ = options.unplugAfterSeconds > 0 ? std::llround(options.unplugAfterSeconds * 1e9) : -1;
+  unplugAtNs_ =
+      options.unplugAfterSeconds > 0 ? std::llround(options.unplugAfterSeconds * 1e9) : -1;
   clock_.start();
   // The first frame goes out from the event loop, never from inside Start.
   tick_.start(0);
@@ -291,7 +303,8 @@ void LoggerSimulator::Enqueue(qint64 now) {
       // A tick that comes late sends the newest frame, not every one it missed.
       frameIndex_ = std::max(frameIndex_, static_cast<qint64>(std::floor(double(now) * fps / 1e9)));
       if (pending_.size() < kBacklogBytes)
-        pending_ += FrameText(frameModel_, double(frameIndex_) / fps, options_.seed, warmupSeconds_);
+        pending_ +=
+            FrameText(frameModel_, double(frameIndex_) / fps, options_.seed, warmupSeconds_);
       ++frameIndex_;
       break;
     }
@@ -383,6 +396,7 @@ void LoggerSimulator::RemoveLink() {
   const QByteArray link = QFile::encodeName(linkPath_);
   char target[256];
   const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-  if (n > 0 && QByteArrayView(target, n) == QFile::encodeName(slavePath_)) ::unlink(link.constData());
+  if (n > 0 && QByteArrayView(target, n) == QFile::encodeName(slavePath_))
+    ::unlink(link.constData());
   linkPath_.clear();
 }

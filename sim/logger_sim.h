@@ -30,8 +30,8 @@ class LoggerSimulator : public QObject {
   struct Options {
     int model = kRqG7;
     double framesPerSecond = 12;
-    int baud = 0;                   // 0: the chosen model's own speed
-    double warmupSeconds = -1;      // below 0: that of the logger on the line
+    int baud = 0;               // 0: the chosen model's own speed
+    double warmupSeconds = -1;  // below 0: that of the logger on the line
     Mode mode = Mode::Normal;
     double unplugAfterSeconds = 0;  // 0: never
     QString linkPath;               // empty: no link to the slave device

@@ -1,15 +1,14 @@
 // afsim: a wideband logger on a pseudo-terminal, for trying the program on a
 // desk without an engine. Prints the device to open, one line, then sends
 // frames until the duration is up, it unplugs itself, or it is told to stop.
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QSocketNotifier>
-#include <QTimer>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -54,11 +53,16 @@ bool ParseModel(const QString& text, int* model) {
 
 bool ParseMode(const QString& text, LoggerSimulator::Mode* mode) {
   const QString name = text.trimmed().toLower();
-  if (name == QLatin1String("normal")) *mode = LoggerSimulator::Mode::Normal;
-  else if (name == QLatin1String("silence")) *mode = LoggerSimulator::Mode::Silence;
-  else if (name == QLatin1String("garbage")) *mode = LoggerSimulator::Mode::Garbage;
-  else if (name == QLatin1String("other-model")) *mode = LoggerSimulator::Mode::OtherModel;
-  else return false;
+  if (name == QLatin1String("normal"))
+    *mode = LoggerSimulator::Mode::Normal;
+  else if (name == QLatin1String("silence"))
+    *mode = LoggerSimulator::Mode::Silence;
+  else if (name == QLatin1String("garbage"))
+    *mode = LoggerSimulator::Mode::Garbage;
+  else if (name == QLatin1String("other-model"))
+    *mode = LoggerSimulator::Mode::OtherModel;
+  else
+    return false;
   return true;
 }
 
@@ -132,8 +136,9 @@ int main(int argc, char** argv) {
       !ParseNumber(parser, QStringLiteral("warmup"), &sim.warmupSeconds) ||
       !ParseNumber(parser, QStringLiteral("unplug-after"), &sim.unplugAfterSeconds) ||
       !ParseNumber(parser, QStringLiteral("duration"), &duration))
-    return Fail(QStringLiteral("--rate, --baud, --warmup, --unplug-after and --duration take "
-                               "numbers of 0 or more"));
+    return Fail(
+        QStringLiteral("--rate, --baud, --warmup, --unplug-after and --duration take "
+                       "numbers of 0 or more"));
   if (baud != std::floor(baud) || baud > 4'000'000)
     return Fail(QStringLiteral("--baud takes a whole number"));
   sim.baud = int(baud);

@@ -98,7 +98,8 @@ void AboutDialog::BuildControls() {
   Label10->setText(kMakerWebAddress);
   Label6 = MakeLabel(Panel3D1, "Label6", TwipsRect(240, 1200, 4620, 195), plain, centred);
   Label6->setText(kMakerEmail);
-  Label2 = MakeLabel(Panel3D1, "Label2", TwipsRect(60, 1500, 4935, 345), SansFont(12, true), centred);
+  Label2 =
+      MakeLabel(Panel3D1, "Label2", TwipsRect(60, 1500, 4935, 345), SansFont(12, true), centred);
   QPalette programLine = Label2->palette();
   programLine.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
   Label2->setPalette(programLine);
@@ -136,8 +137,10 @@ void AboutDialog::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   const bool click = backgroundPressed_ && rect().contains(at) && !childAt(at);
   backgroundPressed_ = false;
-  if (click) accept();
-  else QDialog::mouseReleaseEvent(event);
+  if (click)
+    accept();
+  else
+    QDialog::mouseReleaseEvent(event);
 }
 
 void AboutDialog::done(int result) {

@@ -15,7 +15,8 @@ class QPushButton;
 // The maker, as the about box and the web command name it.
 inline const QString kMakerWebAddress = QStringLiteral("http://www.quenmorr.example");
 inline const QString kMakerNameLine = QStringLiteral("Quenmorr Inc.  \u00A9 2002");
-inline const QString kMakerPostalAddress = QStringLiteral("4180 Quarry Ridge Rd., Elmsworth, OR 97399");
+inline const QString kMakerPostalAddress =
+    QStringLiteral("4180 Quarry Ridge Rd., Elmsworth, OR 97399");
 inline const QString kMakerPhoneFax = QStringLiteral("Ph (555) 014-3870   Fax (555) 014-3871");
 inline const QString kMakerEmail = QStringLiteral("E-mail: support@quenmorr.example");
 

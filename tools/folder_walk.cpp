@@ -39,9 +39,9 @@ QDirFolderSource::QDirFolderSource(const QString& volumeRoot) {
 std::optional<QStringList> QDirFolderSource::Subfolders(const QString& folder) {
   QDir dir(folder);
   if (!dir.exists() || !dir.isReadable()) return std::nullopt;
-  const QStringList names =
-      dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    QDir::Name | QDir::IgnoreCase);
+  const QStringList names = dir.entryList(
+      QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+      QDir::Name | QDir::IgnoreCase);
   if (!hasVolumeDevice_) return names;
   QStringList sameVolume;
   sameVolume.reserve(names.size());
@@ -54,7 +54,8 @@ std::optional<QStringList> QDirFolderSource::Subfolders(const QString& folder) {
   return sameVolume;
 }
 
-std::optional<QStringList> QDirFolderSource::MatchingFiles(const QString& folder, const QString& pattern) {
+std::optional<QStringList> QDirFolderSource::MatchingFiles(const QString& folder,
+                                                           const QString& pattern) {
   QDir dir(folder);
   if (!dir.exists() || !dir.isReadable()) return std::nullopt;
   QStringList matches;

@@ -17,7 +17,8 @@ class FolderSource {
   // Names (not paths) of the subfolders of `folder`.
   virtual std::optional<QStringList> Subfolders(const QString& folder) = 0;
   // Names of the files in `folder` for which NameMatchesPattern(name, pattern) holds.
-  virtual std::optional<QStringList> MatchingFiles(const QString& folder, const QString& pattern) = 0;
+  virtual std::optional<QStringList> MatchingFiles(const QString& folder,
+                                                   const QString& pattern) = 0;
 };
 
 // The real file system through QDir, listed by name without regard to case as
@@ -61,7 +62,6 @@ constexpr int kMaxListEntries = 10000;
 // folder count go on across walks; the match count starts again with each.
 class FolderWalk {
  public:
-
   // Called once for every folder entered, after the count has gone up: the
   // window shows the count and lets its events run here, which is where a
   // Halt can act.

@@ -40,8 +40,9 @@ void MainWindow::ViewWebSite(const QString& WebAddress, const QString& SiteName)
     if (browserPath.isEmpty()) browserPath = kBrowserPath;
     // The address is one argument as it stands: no shell ever sees it.
     if (sv.launcher->StartDetached(browserPath, {WebAddress})) return;
-    sv.prompts->Message(QStringLiteral("Internet Explorer was not found where it was expected to be.  "
-                                       "The program will now search for it."));
+    sv.prompts->Message(
+        QStringLiteral("Internet Explorer was not found where it was expected to be.  "
+                       "The program will now search for it."));
     st.seekFileName = kBrowserFileName;
     ShowSeekDialogModally(SeekWindowContext(), this);
     if (!HoldsChosenPath(st.seekFileName)) break;
@@ -68,7 +69,8 @@ void MainWindow::mnuPrint_Click() {
   while (sv.clock->WholeSecondsNow() <= deadline) WaitForEventsBriefly();
 
   const QImage picture = Picture1->Image();
-  PrintOrSavePdf(*this, [&picture](QPrinter& printer) { return PrintImageFitted(printer, picture); });
+  PrintOrSavePdf(*this,
+                 [&picture](QPrinter& printer) { return PrintImageFitted(printer, picture); });
   QApplication::restoreOverrideCursor();
 }
 
@@ -78,7 +80,8 @@ void MainWindow::mnuPrintSetup_Click() {
 }
 
 void MainWindow::mnuAbout_Click() {
-  if (!frmAbout) frmAbout = new AboutDialog(
+  if (!frmAbout)
+    frmAbout = new AboutDialog(
         st.programKindName, [this] { Activate(); },
         [this](const std::function<bool(QPrinter&)>& draw) { PrintOrSavePdf(*this, draw); }, this);
   frmAbout->show();

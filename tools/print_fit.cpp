@@ -6,7 +6,8 @@ constexpr double kHiMetricPerInch = 2540.0;
 }  // namespace
 
 PrintOrientation OrientationForPicture(const QSizeF& picture) {
-  return picture.height() < picture.width() ? PrintOrientation::Landscape : PrintOrientation::Portrait;
+  return picture.height() < picture.width() ? PrintOrientation::Landscape
+                                            : PrintOrientation::Portrait;
 }
 
 QRectF FittedPictureRect(const QSizeF& picture, const QSizeF& printable, double dotsPerInchX,

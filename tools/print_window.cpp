@@ -39,7 +39,8 @@ QImage GrabFormImage(QWidget* form) {
       form->repaint();
       // Window 0 is the root window: the frame rectangle is in its coordinates.
       const QRect frame = form->frameGeometry();
-      const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      const QPixmap shot =
+          screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
       if (!shot.isNull()) return shot.toImage();
     }
   }

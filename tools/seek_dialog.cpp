@@ -45,7 +45,8 @@ SeekEnvironment SystemSeekEnvironment() {
       if (!volume.isValid() || !volume.isReady()) continue;
       const QString root = QDir::toNativeSeparators(volume.rootPath());
       QString text = root;
-      if (!volume.name().isEmpty()) text += QStringLiteral(" [") + volume.name() + QStringLiteral("]");
+      if (!volume.name().isEmpty())
+        text += QStringLiteral(" [") + volume.name() + QStringLiteral("]");
       volumes.append(SeekVolume{text, root});
     }
     std::sort(volumes.begin(), volumes.end(),
@@ -158,15 +159,20 @@ bool SeekDialog::Searching() const { return walk_.Searching(); }
 
 void SeekDialog::Command1_Click(int Index) {
   switch (Index) {
-    case 0: Search(); break;
-    case 1: HaltOrCancel(); break;
+    case 0:
+      Search();
+      break;
+    case 1:
+      HaltOrCancel();
+      break;
     case 2: {
       // With nothing selected there is no path to hand back: like Cancel.
       const QList<QListWidgetItem*> selected = List1->selectedItems();
       TakeEntry(selected.isEmpty() ? QString() : selected.constFirst()->text());
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -191,7 +197,8 @@ void SeekDialog::Search() {
   // A choice made, or the window closed, while the walk ran: nothing to evaluate.
   if (closed_) return;
   Prompts& prompts = *context_.prompts;
-  if (walk_.ListFull()) prompts.Message(QStringLiteral("Too many entries found to display in listbox."));
+  if (walk_.ListFull())
+    prompts.Message(QStringLiteral("Too many entries found to display in listbox."));
 
   const int count = walk_.MatchesThisWalk();
   if (count == 0) {
@@ -205,8 +212,9 @@ void SeekDialog::Search() {
     // that is the earlier walk's first match, not this walk's one.
     TakeEntry(List1->item(0)->text());
   } else {
-    Label3->setText(QStringLiteral("Double click (or single click and click on 'Use') on the occurance of ") +
-                    pattern + QStringLiteral(" you want to use."));
+    Label3->setText(
+        QStringLiteral("Double click (or single click and click on 'Use') on the occurance of ") +
+        pattern + QStringLiteral(" you want to use."));
     Frame3D1->show();
     Frame3D1->raise();
     Command1[2]->show();
@@ -215,8 +223,8 @@ void SeekDialog::Search() {
 
 void SeekDialog::HaltOrCancel() {
   if (walk_.Searching()) {
-    const PromptAnswer answer = context_.prompts->Message(
-        kHaltQuestion, PromptButtons::YesNo, PromptIcon::Question, kHaltTitle);
+    const PromptAnswer answer = context_.prompts->Message(kHaltQuestion, PromptButtons::YesNo,
+                                                          PromptIcon::Question, kHaltTitle);
     if (answer == PromptAnswer::Yes && walk_.Searching()) {
       walk_.Halt();
       Command1[2]->show();

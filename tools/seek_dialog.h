@@ -67,10 +67,10 @@ class SeekDialog : public QDialog {
   QLabel* Label1 = nullptr;      // the match count
   QListWidget* List1 = nullptr;  // one full path per match
   QPushButton* Command1[3] = {};
-  QFrame* Frame3D1 = nullptr;    // the choosing instructions, shown for several matches
+  QFrame* Frame3D1 = nullptr;  // the choosing instructions, shown for several matches
   QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;      // "Folders Searched:"
-  QLabel* Label5 = nullptr;      // the folder count
+  QLabel* Label4 = nullptr;  // "Folders Searched:"
+  QLabel* Label5 = nullptr;  // the folder count
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -67,8 +67,8 @@ struct LineFixture {
   // and the read's patience in polls are the test's.
   MainWindow& Start(qint16 loggerModel, qint32 pollBudget, qint16 fuelType = 0) {
     clock.autoAdvance = 0.01;  // a calibration of about 50 polls, as on a real machine
-    window = std::make_unique<MainWindow>(
-        Services{&prompts, &clock, &launcher, &port, folder.path()});
+    window =
+        std::make_unique<MainWindow>(Services{&prompts, &clock, &launcher, &port, folder.path()});
     window->StartUp();
     clock.autoAdvance = 0;
     AppState& st = window->state();

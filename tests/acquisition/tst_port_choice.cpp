@@ -1,12 +1,12 @@
 // Opening the logger's port for a recording (StartComm), and the command that
 // tries ports 1 to 16 and lets the user choose one.
-#include <QDir>
-#include <QFile>
-#include <QtTest>
-
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
 
 #include "tests/acquisition/line_fixture.h"
 #include "tests/support/unprivileged.h"
@@ -214,7 +214,8 @@ void TstPortChoice::scanWithNoPortsSaysSo() {
   w.mnuComPort1_Click();
 
   QCOMPARE(f.prompts.Log().size(), 2);
-  QCOMPARE(f.prompts.Log()[1].text, ScanPrompt(QStringLiteral("No Com Ports appear to be available")));
+  QCOMPARE(f.prompts.Log()[1].text,
+           ScanPrompt(QStringLiteral("No Com Ports appear to be available")));
   QCOMPARE(w.state().comPorts[0], qint16(5));
 }
 
@@ -267,27 +268,25 @@ void TstPortChoice::answers_data() {
   QTest::addColumn<int>("result");
   QTest::addColumn<QString>("defaultText");
   const QStringList none;
-  QTest::newRow("2.5 halves to even 2") << 7 << QStringList{"2.5"}
-                                        << QStringList{"Com Port now set to  2 ."} << 2 << "7";
-  QTest::newRow("3.5 halves to even 4") << 7 << QStringList{"3.5"}
-                                        << QStringList{"Com Port now set to  4 ."} << 4 << "7";
-  QTest::newRow("12 with blanks around it") << 7 << QStringList{"  12  "}
-                                            << QStringList{"Com Port now set to  12 ."} << 12
-                                            << "7";
-  QTest::newRow("16.4 is above 16, refused") << 7 << QStringList{"16.4", ""}
-                                             << QStringList{kRetry} << 7 << "7";
-  QTest::newRow("0.6 is below 1, refused") << 7 << QStringList{"0.6", ""} << QStringList{kRetry}
-                                           << 7 << "7";
-  QTest::newRow("1.4 rounds to 1") << 7 << QStringList{"1.4"}
-                                   << QStringList{"Com Port now set to  1 ."} << 1 << "7";
-  QTest::newRow("0 refused, then 5") << 7 << QStringList{"0", "5"}
-                                     << QStringList{kRetry, "Com Port now set to  5 ."} << 5
-                                     << "7";
+  QTest::newRow("2.5 halves to even 2")
+      << 7 << QStringList{"2.5"} << QStringList{"Com Port now set to  2 ."} << 2 << "7";
+  QTest::newRow("3.5 halves to even 4")
+      << 7 << QStringList{"3.5"} << QStringList{"Com Port now set to  4 ."} << 4 << "7";
+  QTest::newRow("12 with blanks around it")
+      << 7 << QStringList{"  12  "} << QStringList{"Com Port now set to  12 ."} << 12 << "7";
+  QTest::newRow("16.4 is above 16, refused")
+      << 7 << QStringList{"16.4", ""} << QStringList{kRetry} << 7 << "7";
+  QTest::newRow("0.6 is below 1, refused")
+      << 7 << QStringList{"0.6", ""} << QStringList{kRetry} << 7 << "7";
+  QTest::newRow("1.4 rounds to 1")
+      << 7 << QStringList{"1.4"} << QStringList{"Com Port now set to  1 ."} << 1 << "7";
+  QTest::newRow("0 refused, then 5")
+      << 7 << QStringList{"0", "5"} << QStringList{kRetry, "Com Port now set to  5 ."} << 5 << "7";
   QTest::newRow("17, -2 and text refused, then Cancel")
       << 7 << QStringList{"17", "-2", "port three", ""} << QStringList{kRetry, kRetry, kRetry} << 7
       << "7";
-  QTest::newRow("only blanks refused") << 7 << QStringList{"   ", ""} << QStringList{kRetry} << 7
-                                       << "7";
+  QTest::newRow("only blanks refused")
+      << 7 << QStringList{"   ", ""} << QStringList{kRetry} << 7 << "7";
   QTest::newRow("Cancel changes nothing") << 9 << QStringList{""} << none << 9 << "9";
   QTest::newRow("stored 0 is offered as 1") << 0 << QStringList{""} << none << 1 << "1";
 }

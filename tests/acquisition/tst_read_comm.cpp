@@ -61,25 +61,29 @@ void TstReadComm::scriptedLine_data() {
   QTest::newRow("RQ-G7 text after the second delimiter is dropped")
       << g7 << 0 << QByteArrayList{"\r\n12.5\r\n12.6\r\n12"} << "12.5" << kUnchanged;
   QTest::newRow("RQ-M9 lone delimiter waits for the second")
-      << m9 << 0 << QByteArrayList{"0.97\r1.0", "", "", "", "", "00\r"} << "14.70" << "";
+      << m9 << 0 << QByteArrayList{"0.97\r1.0", "", "", "", "", "00\r"} << "14.70"
+      << "";
   QTest::newRow("RQ-M9 gasoline 1.000") << m9 << 0 << QByteArrayList{"\r1.000\r"} << "14.70"
                                         << "";
   QTest::newRow("RQ-M9 lambda readout 1.000") << m9 << 5 << QByteArrayList{"\r1.000\r"} << "1.00"
                                               << "";
   QTest::newRow("RQ-M9 lambda readout 0.8 without leading zero")
-      << m9 << 5 << QByteArrayList{"\r0.8", "\r"} << ".80" << "";
-  QTest::newRow("RQ-M9 two delimiters with nothing between") << m9 << 0
-                                                             << QByteArrayList{"\r", "\r"}
-                                                             << ".00" << "";
+      << m9 << 5 << QByteArrayList{"\r0.8", "\r"} << ".80"
+      << "";
+  QTest::newRow("RQ-M9 two delimiters with nothing between")
+      << m9 << 0 << QByteArrayList{"\r", "\r"} << ".00"
+      << "";
   QTest::newRow("RQ-M9 bare Not-R leaves the status label")
       << m9 << 0 << QByteArrayList{"\rNot-R\r"} << ".000 Error" << kUnchanged;
   QTest::newRow("RQ-M9 warm-up report with TAB and Temp")
-      << m9 << 0 << QByteArrayList{"\r1.000\tNot-Ready", " Heater Temp low\r"}
-      << "14.700 T Error" << "Not-Ready Heater Temp low";
+      << m9 << 0 << QByteArrayList{"\r1.000\tNot-Ready", " Heater Temp low\r"} << "14.700 T Error"
+      << "Not-Ready Heater Temp low";
   QTest::newRow("RQ-M9 warm-up report without Temp")
-      << m9 << 0 << QByteArrayList{"\r0.000\tNot-Ready\r"} << ".000 Error" << "Not-Ready";
+      << m9 << 0 << QByteArrayList{"\r0.000\tNot-Ready\r"} << ".000 Error"
+      << "Not-Ready";
   QTest::newRow("RQ-G7 frames read as RQ-M9 at the wrong speed: LF skipped")
-      << m9 << 0 << QByteArrayList{"12.8\r\n12.9\r\n"} << "189.63" << "";
+      << m9 << 0 << QByteArrayList{"12.8\r\n12.9\r\n"} << "189.63"
+      << "";
 }
 
 void TstReadComm::scriptedLine() {
@@ -109,8 +113,8 @@ void TstReadComm::scriptedLine() {
   QCOMPARE(w.Label7->text(), status);
   QCOMPARE(w.recording().stopFlag, qint16(0));
   QCOMPARE(f.prompts.Log().size(), 0);
-  QCOMPARE(w.recording().frameDelimiter, model == kLoggerRQM9 ? QStringLiteral("\r")
-                                                          : QStringLiteral("\r\n"));
+  QCOMPARE(w.recording().frameDelimiter,
+           model == kLoggerRQM9 ? QStringLiteral("\r") : QStringLiteral("\r\n"));
   if (pieces.count(QByteArray()) + 1 < pieces.size())
     QVERIFY2(f.port.pieces.size() >= 2, "the frame should have come in more than one read");
 }
@@ -143,8 +147,10 @@ void TstReadComm::readsTheLoggerAtItsPace() {
     QVERIFY2(QRegularExpression(pattern).match(w.recording().currentReading).hasMatch(),
              qPrintable(w.recording().currentReading));
   }
-  if (statusCleared) QCOMPARE(w.Label7->text(), QString());
-  else QVERIFY(w.Label7->text() != QString());
+  if (statusCleared)
+    QCOMPARE(w.Label7->text(), QString());
+  else
+    QVERIFY(w.Label7->text() != QString());
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
@@ -153,8 +159,8 @@ void TstReadComm::givesUpAfterTheBudget_data() {
   QTest::addColumn<Mode>("simMode");
   QTest::addColumn<int>("chosenModel");
   QTest::addColumn<qint32>("budget");
-  QTest::newRow("silence, budget 0 polls once") << int(kLoggerRQG7) << Mode::Silence
-                                                << int(kLoggerRQG7) << 0;
+  QTest::newRow("silence, budget 0 polls once")
+      << int(kLoggerRQG7) << Mode::Silence << int(kLoggerRQG7) << 0;
   QTest::newRow("silence until the budget of 40 ends")
       << int(kLoggerRQM9) << Mode::Silence << int(kLoggerRQM9) << 40;
   QTest::newRow("RQ-M9 frames at 19200 while RQ-G7 is chosen")

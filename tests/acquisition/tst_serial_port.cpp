@@ -1,15 +1,15 @@
 // Port numbers to devices, line settings texts, and QtSerialPort on a real
 // pseudo-terminal: the settings it applies, the reasons it gives, and what it
 // does when the line goes away under it.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QtTest>
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
 
 #include "acquisition/port_names.h"
 #include "acquisition/qt_serial_port.h"
@@ -98,12 +98,10 @@ void TstSerialPort::parseLineSettings_data() {
   QTest::addColumn<char>("parity");
   QTest::addColumn<int>("dataBits");
   QTest::addColumn<int>("stopBits");
-  QTest::newRow("RQ-G7 settings") << LineSettingsFor(kLoggerRQG7) << true << 9600 << 'N' << 8
-                                  << 1;
-  QTest::newRow("RQ-M9 settings") << LineSettingsFor(kLoggerRQM9) << true << 19200 << 'N' << 8
-                                  << 1;
-  QTest::newRow("unknown model gets RQ-G7 settings") << LineSettingsFor(7) << true << 9600 << 'N'
-                                                     << 8 << 1;
+  QTest::newRow("RQ-G7 settings") << LineSettingsFor(kLoggerRQG7) << true << 9600 << 'N' << 8 << 1;
+  QTest::newRow("RQ-M9 settings") << LineSettingsFor(kLoggerRQM9) << true << 19200 << 'N' << 8 << 1;
+  QTest::newRow("unknown model gets RQ-G7 settings")
+      << LineSettingsFor(7) << true << 9600 << 'N' << 8 << 1;
   QTest::newRow("blanks and lower case") << " 4800 , e , 7 , 2 " << true << 4800 << 'E' << 7 << 2;
   QTest::newRow("three fields") << "9600,N,8" << false << 0 << 'N' << 0 << 0;
   QTest::newRow("speed not a number") << "fast,N,8,1" << false << 0 << 'N' << 0 << 0;
@@ -164,13 +162,18 @@ void TstSerialPort::openFailureSaysWhy_data() {
   QTest::addColumn<QString>("linkTo");  // empty: no link for this number
   QTest::addColumn<QString>("settings");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("link to a device that is not there")
-      << 2 << "/nonexistent/ttyUSB9" << "9600,N,8,1" << "No such file or directory";
-  QTest::newRow("link to a plain file") << 2 << "@file" << "9600,N,8,1"
+  QTest::newRow("link to a device that is not there") << 2 << "/nonexistent/ttyUSB9"
+                                                      << "9600,N,8,1"
+                                                      << "No such file or directory";
+  QTest::newRow("link to a plain file") << 2 << "@file"
+                                        << "9600,N,8,1"
                                         << "Inappropriate ioctl for device";
-  QTest::newRow("settings text not understood") << 2 << "@pty" << "9600,N,8"
+  QTest::newRow("settings text not understood") << 2 << "@pty"
+                                                << "9600,N,8"
                                                 << "The line settings \"9600,N,8\" are not valid.";
-  QTest::newRow("number outside 1..16") << 0 << "" << "9600,N,8,1" << "There is no port number 0.";
+  QTest::newRow("number outside 1..16") << 0 << ""
+                                        << "9600,N,8,1"
+                                        << "There is no port number 0.";
 }
 
 void TstSerialPort::openFailureSaysWhy() {

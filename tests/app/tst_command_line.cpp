@@ -49,8 +49,8 @@ void TstCommandLine::requests_data() {
   QTest::newRow("two files fail") << QStringList{"a.qmr", "b.qmr"} << Action::Fail << QString()
                                   << "Only one data file can be opened; 2 were given.";
   QTest::newRow("--record records without a window")
-      << QStringList{"--record", "--port", "3", "--model", "rq-m9", "--fuel", "Lambda",
-                     "--seconds", "2.5", "--save", "runs/a.qmr"}
+      << QStringList{"--record", "--port",    "3",   "--model", "rq-m9",     "--fuel",
+                     "Lambda",   "--seconds", "2.5", "--save",  "runs/a.qmr"}
       << Action::Record << QString() << QString();
   QTest::newRow("--record with an unknown model fails")
       << QStringList{"--record", "--model", "RQ-X1"} << Action::Fail << QString()

@@ -73,10 +73,18 @@ void TstNumeric::numericValueExtremes() {
   QFETCH(int, kind);
   const double value = NumericValue(text);
   switch (kind) {
-    case 0: QVERIFY(std::isfinite(value) && value > 0); break;
-    case 1: QVERIFY(std::isinf(value) && value > 0); break;
-    case 2: QVERIFY(std::isinf(value) && value < 0); break;
-    case 3: QCOMPARE(value, 0.0); break;
+    case 0:
+      QVERIFY(std::isfinite(value) && value > 0);
+      break;
+    case 1:
+      QVERIFY(std::isinf(value) && value > 0);
+      break;
+    case 2:
+      QVERIFY(std::isinf(value) && value < 0);
+      break;
+    case 3:
+      QCOMPARE(value, 0.0);
+      break;
   }
 }
 
@@ -84,32 +92,53 @@ void TstNumeric::formatByPicture_data() {
   QTest::addColumn<double>("number");
   QTest::addColumn<QString>("picture");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("below one, no leading zero") << 0.5 << "##.00" << ".50";
-  QTest::newRow("zero placeholders pad") << 5.0 << "00.0" << "05.0";
-  QTest::newRow("zero with ###") << 0.0 << "###" << "";
-  QTest::newRow("integer part longer than picture") << 12345.0 << "#0.0" << "12345.0";
-  QTest::newRow("lambda converted") << 14.7 << "##.00" << "14.70";
-  QTest::newRow("lambda readout below one") << 0.8 << "##.00" << ".80";
-  QTest::newRow("error reading") << 0.0 << "##.000" << ".000";
-  QTest::newRow("time below a second") << 0.5 << "#########.0" << ".5";
-  QTest::newRow("time") << 123.4 << "#########.0" << "123.4";
-  QTest::newRow("review readout") << 0.0 << "#0.0" << "0.0";
-  QTest::newRow("negative") << -2.25 << "#0.0" << "-2.3";
+  QTest::newRow("below one, no leading zero") << 0.5 << "##.00"
+                                              << ".50";
+  QTest::newRow("zero placeholders pad") << 5.0 << "00.0"
+                                         << "05.0";
+  QTest::newRow("zero with ###") << 0.0 << "###"
+                                 << "";
+  QTest::newRow("integer part longer than picture") << 12345.0 << "#0.0"
+                                                    << "12345.0";
+  QTest::newRow("lambda converted") << 14.7 << "##.00"
+                                    << "14.70";
+  QTest::newRow("lambda readout below one") << 0.8 << "##.00"
+                                            << ".80";
+  QTest::newRow("error reading") << 0.0 << "##.000"
+                                 << ".000";
+  QTest::newRow("time below a second") << 0.5 << "#########.0"
+                                       << ".5";
+  QTest::newRow("time") << 123.4 << "#########.0"
+                        << "123.4";
+  QTest::newRow("review readout") << 0.0 << "#0.0"
+                                  << "0.0";
+  QTest::newRow("negative") << -2.25 << "#0.0"
+                            << "-2.3";
   // The fault: the sign was dropped when the number rounded to zero.
   QTest::newRow("negative rounding to zero keeps its sign") << -0.04 << "#0.0"
                                                             << "-0.0";
   QTest::newRow("negative zero is no negative number") << -0.0 << "#0.0"
                                                        << "0.0";
-  QTest::newRow("half away from zero") << 0.125 << "#0.00" << "0.13";
-  QTest::newRow("half judged on the shortest text") << 2.675 << "#0.00" << "2.68";
-  QTest::newRow("carry into integer part") << 9.96 << "#0.0" << "10.0";
-  QTest::newRow("carry from all nines") << 99.95 << "##.0" << "100.0";
-  QTest::newRow("dial label") << 11.0 << "##.0" << "11.0";
-  QTest::newRow("dial label lambda") << 0.6000000238418579 << "##.0" << ".6";
-  QTest::newRow("no decimals rounds") << 7.5 << "###" << "8";
-  QTest::newRow("hash decimals drop trailing zeros") << 1.5 << "0.##" << "1.5";
-  QTest::newRow("point always written") << 5.0 << "#.##" << "5.";
-  QTest::newRow("large value") << 1e20 << "#0.0" << "100000000000000000000.0";
+  QTest::newRow("half away from zero") << 0.125 << "#0.00"
+                                       << "0.13";
+  QTest::newRow("half judged on the shortest text") << 2.675 << "#0.00"
+                                                    << "2.68";
+  QTest::newRow("carry into integer part") << 9.96 << "#0.0"
+                                           << "10.0";
+  QTest::newRow("carry from all nines") << 99.95 << "##.0"
+                                        << "100.0";
+  QTest::newRow("dial label") << 11.0 << "##.0"
+                              << "11.0";
+  QTest::newRow("dial label lambda") << 0.6000000238418579 << "##.0"
+                                     << ".6";
+  QTest::newRow("no decimals rounds") << 7.5 << "###"
+                                      << "8";
+  QTest::newRow("hash decimals drop trailing zeros") << 1.5 << "0.##"
+                                                     << "1.5";
+  QTest::newRow("point always written") << 5.0 << "#.##"
+                                        << "5.";
+  QTest::newRow("large value") << 1e20 << "#0.0"
+                               << "100000000000000000000.0";
 }
 
 void TstNumeric::formatByPicture() {

@@ -72,19 +72,21 @@ void TstSettingsFile::readingEdgeCases_data() {
   QTest::addColumn<int>("recordToFile");
   QTest::newRow("only the first line") << QByteArray(" 20 \r\n") << 20 << 0 << 0 << 0 << 0;
   QTest::newRow("empty file") << QByteArray() << 0 << 0 << 0 << 0 << 0;
-  QTest::newRow("lone CR line ends") << QByteArray(" 25 \r\r\r\r\r 2 \r 0 \r\r\r 100 \r 5 \r")
-                                     << 25 << 2 << 100 << 5 << 0;
+  QTest::newRow("lone CR line ends")
+      << QByteArray(" 25 \r\r\r\r\r 2 \r 0 \r\r\r 100 \r 5 \r") << 25 << 2 << 100 << 5 << 0;
   QTest::newRow("no number reads as 0")
-      << QByteArray("abc\r\n\r\n\r\n\r\n\r\n 1 \r\n 0 \r\n\r\n\r\n 100 \r\n 4 \r\n")
-      << 0 << 1 << 100 << 4 << 0;
+      << QByteArray("abc\r\n\r\n\r\n\r\n\r\n 1 \r\n 0 \r\n\r\n\r\n 100 \r\n 4 \r\n") << 0 << 1
+      << 100 << 4 << 0;
   QTest::newRow("number beyond 16 bits reads as 0")
-      << QByteArray(" 15 \r\n\r\n\r\n\r\n\r\n 1 \r\n 0 \r\n\r\n\r\n 100 \r\n 65539 \r\n")
-      << 15 << 1 << 100 << 0 << 0;
+      << QByteArray(" 15 \r\n\r\n\r\n\r\n\r\n 1 \r\n 0 \r\n\r\n\r\n 100 \r\n 65539 \r\n") << 15 << 1
+      << 100 << 0 << 0;
   QTest::newRow("numbers without blanks")
       << QByteArray("10\r\n\r\n\r\n\r\n\r\n2\r\n0\r\n\r\n\r\n100\r\n9\r\n0\r\n0\r\n0\r\n1\r\n")
       << 10 << 2 << 100 << 9 << 1;
   QTest::newRow("lines 2, 8, 9 with content are dropped")
-      << QByteArray(" 15 \r\njunk\r\n\r\n\r\n\r\n 0 \r\n 0 \r\nx\r\ny\r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n")
+      << QByteArray(
+             " 15 \r\njunk\r\n\r\n\r\n\r\n 0 \r\n 0 \r\nx\r\ny\r\n 0 \r\n 2 \r\n 0 \r\n 0 \r\n 0 "
+             "\r\n 1 \r\n")
       << 15 << 0 << 0 << 2 << 1;
 }
 

@@ -61,8 +61,7 @@ QStringList Lines(QByteArray bytes) {
 // Waits for the program to end while the simulator (on this event loop) keeps sending.
 bool WaitForEnd(QProcess& program, int seconds) {
   QDeadlineTimer deadline(seconds * 1000);
-  while (program.state() != QProcess::NotRunning && !deadline.hasExpired())
-    QTest::qWait(50);
+  while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) QTest::qWait(50);
   return program.state() == QProcess::NotRunning;
 }
 }  // namespace
@@ -94,8 +93,8 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
 
   QProcess program;
   QStringList arguments{QStringLiteral("--record"), QStringLiteral("--save"), saved};
-  if (ending == QStringLiteral("seconds")) arguments << QStringLiteral("--seconds")
-                                                     << QStringLiteral("5");
+  if (ending == QStringLiteral("seconds"))
+    arguments << QStringLiteral("--seconds") << QStringLiteral("5");
   p.Run(program, arguments);
   QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
   QByteArray out;
@@ -110,8 +109,10 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   const QString err = QString::fromLocal8Bit(program.readAllStandardError());
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QVERIFY2(program.exitCode() == exitCode, qPrintable(err));
-  if (exitCode == 0) QVERIFY2(err.isEmpty(), qPrintable(err));
-  else QVERIFY2(err.contains(QStringLiteral("was lost")), qPrintable(err));
+  if (exitCode == 0)
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+  else
+    QVERIFY2(err.contains(QStringLiteral("was lost")), qPrintable(err));
 
   // Standard output and the raw file hold the same lines.
   const QStringList printed = Lines(out);

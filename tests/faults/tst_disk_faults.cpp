@@ -274,8 +274,8 @@ void TstDiskFaults::readOnlyFolderAtExitStillEnds() {
   QVERIFY(w.Ended());
   QVERIFY(!w.isVisible());
   QCOMPARE(QDir(fx.folder.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
-  QVERIFY(QDir(fx.Path(QStringLiteral("AFFiles"))).isEmpty(QDir::AllEntries | QDir::Hidden |
-                                                           QDir::NoDotAndDotDot));
+  QVERIFY(QDir(fx.Path(QStringLiteral("AFFiles")))
+              .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 void TstDiskFaults::readOnlyFolderAtExportKeepsRunning() {

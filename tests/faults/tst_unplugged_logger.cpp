@@ -25,8 +25,10 @@ void TstUnpluggedLogger::unplugMidRecordingKeepsEveryLine_data() {
   QTest::addColumn<int>("model");
   QTest::addColumn<QString>("logLineEnd");
   QTest::addColumn<QString>("readingPattern");
-  QTest::newRow("RQ-G7 pulled after 1.5 s") << int(kLoggerRQG7) << "\r\n" << "^\\d{2}\\.\\d{1,2}$";
-  QTest::newRow("RQ-M9 pulled after 1.5 s") << int(kLoggerRQM9) << "\r" << "^\\d{2}\\.\\d{2}$";
+  QTest::newRow("RQ-G7 pulled after 1.5 s") << int(kLoggerRQG7) << "\r\n"
+                                            << "^\\d{2}\\.\\d{1,2}$";
+  QTest::newRow("RQ-M9 pulled after 1.5 s") << int(kLoggerRQM9) << "\r"
+                                            << "^\\d{2}\\.\\d{2}$";
 }
 
 void TstUnpluggedLogger::unplugMidRecordingKeepsEveryLine() {

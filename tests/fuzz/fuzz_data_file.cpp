@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(!QString(first.log).remove(QStringLiteral("\r\n")).contains(u'\r'));
   Check(!QString(first.comments).remove(QStringLiteral("\r\n")).contains(u'\r'));
   if (!first.ok()) {
-    Check(first.badTag || first.errorNumber == kErrReadPastEnd || first.errorNumber == kErrOverflow ||
-          first.errorNumber == kErrSubscriptOutOfRange);
+    Check(first.badTag || first.errorNumber == kErrReadPastEnd ||
+          first.errorNumber == kErrOverflow || first.errorNumber == kErrSubscriptOutOfRange);
     return 0;
   }
   Check(first.reached == Reached::Everything);

@@ -28,12 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString delimiter = FrameDelimiterFor(model);
 
   const std::optional<QString> frame = CutFrame(buffer, delimiter);
-  const std::optional<FrameReading> reading =
-      ReadingFromBuffer(buffer, delimiter, model, factor);
+  const std::optional<FrameReading> reading = ReadingFromBuffer(buffer, delimiter, model, factor);
   Check(frame.has_value() == reading.has_value());
   // The other model's delimiter on the same text must be just as safe.
-  (void)ReadingFromBuffer(buffer, FrameDelimiterFor(model == kLoggerRQM9 ? kLoggerRQG7 : kLoggerRQM9),
-                          model, factor);
+  (void)ReadingFromBuffer(
+      buffer, FrameDelimiterFor(model == kLoggerRQM9 ? kLoggerRQG7 : kLoggerRQM9), model, factor);
   if (!frame) {
     Check(buffer.count(delimiter) < 2);
     return 0;

@@ -6,7 +6,8 @@
 #include "app/numeric.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QString text =
+      QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const double value = NumericValue(text);
   (void)FormatByPicture(value, QStringLiteral("##.000"));
   (void)PlainNumberText(value);

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AppState first;
-  ReadSettingsText(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), first);
+  ReadSettingsText(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+                   first);
   const QByteArray written = SettingsFileText(first);
   AppState second;
   ReadSettingsText(written, second);

@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 #include "sim/logger_sim.h"
@@ -24,7 +23,8 @@ std::unique_ptr<QSerialPort> OpenReader(const QString& path, int model, QByteArr
   port->setBaudRate(LoggerSimulator::DefaultBaud(model));
   if (!port->open(QIODevice::ReadOnly)) return nullptr;
   QSerialPort* raw = port.get();
-  QObject::connect(raw, &QSerialPort::readyRead, raw, [raw, received] { *received += raw->readAll(); });
+  QObject::connect(raw, &QSerialPort::readyRead, raw,
+                   [raw, received] { *received += raw->readAll(); });
   return port;
 }
 

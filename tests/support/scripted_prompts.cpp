@@ -5,11 +5,16 @@
 namespace {
 const char* KindName(ScriptedPrompts::Kind kind) {
   switch (kind) {
-    case ScriptedPrompts::Kind::Message: return "message box";
-    case ScriptedPrompts::Kind::InputBox: return "input box";
-    case ScriptedPrompts::Kind::OpenFile: return "open dialog";
-    case ScriptedPrompts::Kind::SaveFile: return "save dialog";
-    case ScriptedPrompts::Kind::PrinterSetup: return "printer set-up";
+    case ScriptedPrompts::Kind::Message:
+      return "message box";
+    case ScriptedPrompts::Kind::InputBox:
+      return "input box";
+    case ScriptedPrompts::Kind::OpenFile:
+      return "open dialog";
+    case ScriptedPrompts::Kind::SaveFile:
+      return "save dialog";
+    case ScriptedPrompts::Kind::PrinterSetup:
+      return "printer set-up";
   }
   return "prompt";
 }
@@ -52,9 +57,10 @@ ScriptedPrompts::Step ScriptedPrompts::Next(Kind kind, const Record& record) {
     return scripted == kind || (fileKind && scripted == Kind::OpenFile);
   };
   if (script_.empty() || !matches(script_.front().kind)) {
-    const QByteArray message = QStringLiteral("Unexpected %1: \"%2\" (title \"%3\")")
-                                   .arg(QString::fromLatin1(KindName(kind)), record.text, record.title)
-                                   .toLocal8Bit();
+    const QByteArray message =
+        QStringLiteral("Unexpected %1: \"%2\" (title \"%3\")")
+            .arg(QString::fromLatin1(KindName(kind)), record.text, record.title)
+            .toLocal8Bit();
     QTest::qFail(message.constData(), __FILE__, __LINE__);
     Step none{kind, PromptAnswer::Cancel, {}, std::nullopt, false, {}};
     return none;
@@ -67,27 +73,44 @@ ScriptedPrompts::Step ScriptedPrompts::Next(Kind kind, const Record& record) {
 
 PromptAnswer ScriptedPrompts::Message(const QString& text, PromptButtons buttons, PromptIcon icon,
                                       const QString& title) {
-  Record record{Kind::Message, title.isEmpty() ? kDefaultTitle : title, text, buttons, icon, {}, {}};
+  Record record{
+      Kind::Message, title.isEmpty() ? kDefaultTitle : title, text, buttons, icon, {}, {}};
   const Step step = Next(Kind::Message, record);
   if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;
   return step.answer;
 }
 
-QString ScriptedPrompts::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-  Record record{Kind::InputBox, title.isEmpty() ? kDefaultTitle : title, prompt, PromptButtons::Ok,
-                PromptIcon::None, defaultText, {}};
+QString ScriptedPrompts::InputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText) {
+  Record record{Kind::InputBox,
+                title.isEmpty() ? kDefaultTitle : title,
+                prompt,
+                PromptButtons::Ok,
+                PromptIcon::None,
+                defaultText,
+                {}};
   return Next(Kind::InputBox, record).text;
 }
 
 std::optional<QString> ScriptedPrompts::OpenFileDialog(const FileDialogRequest& request) {
-  Record record{Kind::OpenFile, request.dialogTitle, request.dialogTitle, PromptButtons::Ok,
-                PromptIcon::None, request.fileName, request};
+  Record record{Kind::OpenFile,
+                request.dialogTitle,
+                request.dialogTitle,
+                PromptButtons::Ok,
+                PromptIcon::None,
+                request.fileName,
+                request};
   return Next(Kind::OpenFile, record).file;
 }
 
 std::optional<QString> ScriptedPrompts::SaveFileDialog(const FileDialogRequest& request) {
-  Record record{Kind::SaveFile, request.dialogTitle, request.dialogTitle, PromptButtons::Ok,
-                PromptIcon::None, request.fileName, request};
+  Record record{Kind::SaveFile,
+                request.dialogTitle,
+                request.dialogTitle,
+                PromptButtons::Ok,
+                PromptIcon::None,
+                request.fileName,
+                request};
   return Next(Kind::SaveFile, record).file;
 }
 

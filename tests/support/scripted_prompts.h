@@ -24,10 +24,10 @@ class ScriptedPrompts : public Prompts {
   };
 
   // Scripting the next prompts, in order.
-  void Answer(PromptAnswer answer);                  // next message box
-  void Type(const QString& text);                    // next input box ("" = Cancel)
-  void ChooseFile(const QString& path);              // next file dialog
-  void CancelFile();                                 // next file dialog is cancelled
+  void Answer(PromptAnswer answer);      // next message box
+  void Type(const QString& text);        // next input box ("" = Cancel)
+  void ChooseFile(const QString& path);  // next file dialog
+  void CancelFile();                     // next file dialog is cancelled
   void PrinterSetup(bool accept);
   // Runs `action` while the next prompt is "shown" (to act while a box is open).
   void During(std::function<void()> action);
@@ -43,7 +43,8 @@ class ScriptedPrompts : public Prompts {
 
   PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon icon,
                        const QString& title) override;
-  QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+  QString InputBox(const QString& prompt, const QString& title,
+                   const QString& defaultText) override;
   std::optional<QString> OpenFileDialog(const FileDialogRequest& request) override;
   std::optional<QString> SaveFileDialog(const FileDialogRequest& request) override;
   bool PrinterSetupDialog(QPrinter& printer) override;

@@ -1,12 +1,12 @@
 #include "tests/support/unprivileged.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 namespace {
 constexpr int kRunMilliseconds = 120 * 1000;

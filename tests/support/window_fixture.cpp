@@ -1,9 +1,9 @@
 #include "tests/support/window_fixture.h"
 
-#include "acquisition/recorder.h"
-
 #include <QDir>
 #include <QFile>
+
+#include "acquisition/recorder.h"
 
 WindowFixture::WindowFixture() {
   // Calibration reads the monotonic clock once per iteration: 0.01 s a read

@@ -66,8 +66,9 @@ void TstFolderWalk::realTreeIsWalkedDepthFirstFromTheLastSubfolder() {
   QCOMPARE(run.entered, QStringList({root, root + "/c", root + "/b", root + "/b/deep",
                                      root + "/b/deep/er", root + "/a", root + "/a/a1"}));
   // Below-first: a folder's own match follows everything found under it.
-  QCOMPARE(walk.Entries(), QStringList({root + "/b/deep/er/Iexplore.exe", root + "/a/a1/iexplore.exe",
-                                        root + "/a/IEXPLORE.EXE", root + "/Iexplore.exe"}));
+  QCOMPARE(walk.Entries(),
+           QStringList({root + "/b/deep/er/Iexplore.exe", root + "/a/a1/iexplore.exe",
+                        root + "/a/IEXPLORE.EXE", root + "/Iexplore.exe"}));
   QCOMPARE(run.countTexts.constLast(), QStringLiteral(" 4 Occurances Found of Iexplore.exe"));
   QCOMPARE(run.countTexts.constFirst(), QStringLiteral(" 1 Occurances Found of Iexplore.exe"));
   QCOMPARE(walk.FoldersSearched(), 7);

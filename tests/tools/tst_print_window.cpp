@@ -36,8 +36,8 @@ constexpr int kRenderDpi = 72;  // one rendered pixel per point
 QImage RenderFirstPage(const QString& pdf) {
   const QString prefix = pdf + QStringLiteral(".page");
   QProcess pdftoppm;
-  pdftoppm.start(QStringLiteral("pdftoppm"), {"-r", QString::number(kRenderDpi), "-png", "-singlefile",
-                                              "-f", "1", "-l", "1", pdf, prefix});
+  pdftoppm.start(QStringLiteral("pdftoppm"), {"-r", QString::number(kRenderDpi), "-png",
+                                              "-singlefile", "-f", "1", "-l", "1", pdf, prefix});
   if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0) return QImage();
   return QImage(prefix + QStringLiteral(".png"));
 }
@@ -67,7 +67,8 @@ void TstPrintWindow::pictureFitsThePage_data() {
   QTest::addColumn<bool>("landscape");
   QTest::addColumn<QString>("touches");
   QTest::newRow("wide window: landscape, full width") << QSize(400, 200) << true << "right";
-  QTest::newRow("nearly square window: landscape, full height") << QSize(300, 250) << true << "bottom";
+  QTest::newRow("nearly square window: landscape, full height")
+      << QSize(300, 250) << true << "bottom";
   QTest::newRow("tall picture: portrait, full height") << QSize(200, 400) << false << "bottom";
   QTest::newRow("square picture: portrait, full width") << QSize(300, 300) << false << "right";
 }
@@ -137,11 +138,14 @@ void TstPrintWindow::printFromTheFileMenu() {
   tick.start(20);
   qint64 secondsAtPrint = 0;
   Qt::CursorShape pointerOverDialog = Qt::BlankCursor;
-  if (answer == QStringLiteral("cancel")) fixture.prompts.CancelFile();
-  else fixture.prompts.ChooseFile(pdf);
+  if (answer == QStringLiteral("cancel"))
+    fixture.prompts.CancelFile();
+  else
+    fixture.prompts.ChooseFile(pdf);
   fixture.prompts.During([&] {
     secondsAtPrint = fixture.clock.wholeSeconds;
-    if (const QCursor* pointer = QApplication::overrideCursor()) pointerOverDialog = pointer->shape();
+    if (const QCursor* pointer = QApplication::overrideCursor())
+      pointerOverDialog = pointer->shape();
   });
   if (answer == QStringLiteral("folder")) fixture.prompts.Answer(PromptAnswer::Ok);
 

@@ -39,7 +39,9 @@ const QString kVolumeText = QStringLiteral("Test volume");
 // A window over `source` (a made-up tree) or over the real folder `root`.
 SeekEnvironment Environment(const QString& root, FakeFolderSource* source) {
   SeekEnvironment environment;
-  environment.volumes = [root] { return QList<SeekVolume>{{QStringLiteral("/other"), "/other"}, {kVolumeText, root}}; };
+  environment.volumes = [root] {
+    return QList<SeekVolume>{{QStringLiteral("/other"), "/other"}, {kVolumeText, root}};
+  };
   environment.folderSource = [source](const QString& rootPath) -> std::unique_ptr<FolderSource> {
     if (!source) return std::make_unique<QDirFolderSource>(rootPath);
     // The test keeps its tree; the window gets a copy that forwards to it.
@@ -69,11 +71,12 @@ QStringList Items(const QListWidget* list) {
 }
 
 struct SeekFixture {
-  explicit SeekFixture(FakeFolderSource* source = nullptr, const QString& root = QStringLiteral("/v")) {
+  explicit SeekFixture(FakeFolderSource* source = nullptr,
+                       const QString& root = QStringLiteral("/v")) {
     window.Start();
     window.window->state().seekFileName = kName;
-    dialog = std::make_unique<SeekDialog>(window.window->SeekWindowContext(),
-                                          Environment(root, source));
+    dialog =
+        std::make_unique<SeekDialog>(window.window->SeekWindowContext(), Environment(root, source));
     dialog->show();
     // The test's volume stands second in the list: pick it as the user would.
     dialog->Drive1->setCurrentIndex(1);
@@ -84,7 +87,8 @@ struct SeekFixture {
 };
 
 const QString kChoosingText = QStringLiteral(
-    "Double click (or single click and click on 'Use') on the occurance of Iexplore.exe you want to use.");
+    "Double click (or single click and click on 'Use') on the occurance of Iexplore.exe you want "
+    "to use.");
 
 }  // namespace
 
@@ -150,7 +154,8 @@ void TstSeekDialog::searchOutcome() {
   QVERIFY(!QApplication::overrideCursor());
   QCOMPARE(seek.window.prompts.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
   if (listed.size() > 1) {
-    QCOMPARE(seek.dialog->Label1->text(), QStringLiteral(" %1 Occurances Found of Iexplore.exe").arg(listed.size()));
+    QCOMPARE(seek.dialog->Label1->text(),
+             QStringLiteral(" %1 Occurances Found of Iexplore.exe").arg(listed.size()));
     QVERIFY(seek.dialog->Frame3D1->isVisible());
     QVERIFY(seek.dialog->Command1[2]->isVisible());
     QCOMPARE(seek.dialog->Label3->text(), kChoosingText);
@@ -172,7 +177,8 @@ void TstSeekDialog::haltDuringTheWalk_data() {
       << PromptAnswer::Yes << QStringList{"/v/c/Iexplore.exe", "/v/b/b1/Iexplore.exe"} << 5;
   QTest::newRow("No lets the walk finish")
       << PromptAnswer::No
-      << QStringList{"/v/c/Iexplore.exe", "/v/b/b1/Iexplore.exe", "/v/a/Iexplore.exe", "/v/Iexplore.exe"}
+      << QStringList{"/v/c/Iexplore.exe", "/v/b/b1/Iexplore.exe", "/v/a/Iexplore.exe",
+                     "/v/Iexplore.exe"}
       << 5;
 }
 
@@ -180,8 +186,8 @@ void TstSeekDialog::haltDuringTheWalk() {
   QFETCH(PromptAnswer, answer);
   QFETCH(QStringList, listed);
   QFETCH(int, foldersSearched);
-  FakeFolderSource tree({"/v|a,b,c|Iexplore.exe", "/v/a||Iexplore.exe", "/v/b|b1|", "/v/b/b1||Iexplore.exe",
-                         "/v/c||Iexplore.exe"});
+  FakeFolderSource tree({"/v|a,b,c|Iexplore.exe", "/v/a||Iexplore.exe", "/v/b|b1|",
+                         "/v/b/b1||Iexplore.exe", "/v/c||Iexplore.exe"});
   SeekFixture seek(&tree);
   Qt::CursorShape pointerDuringWalk = Qt::ArrowCursor;
   // The user presses Cancel/Halt while the walk is in folder a; the click is
@@ -189,8 +195,8 @@ void TstSeekDialog::haltDuringTheWalk() {
   tree.onList = [&](const QString& folder) {
     if (QApplication::overrideCursor()) pointerDuringWalk = QApplication::overrideCursor()->shape();
     if (folder == "/v/a")
-      QMetaObject::invokeMethod(seek.dialog.get(), [&] { seek.dialog->Command1[1]->click(); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          seek.dialog.get(), [&] { seek.dialog->Command1[1]->click(); }, Qt::QueuedConnection);
   };
   seek.window.prompts.Answer(answer);
   seek.dialog->Command1_Click(0);
@@ -205,7 +211,8 @@ void TstSeekDialog::haltDuringTheWalk() {
   QCOMPARE(halt.icon, PromptIcon::Question);
   QCOMPARE(Items(seek.dialog->List1), listed);
   QCOMPARE(seek.dialog->Label5->text(), QStringLiteral(" %1").arg(foldersSearched));
-  QCOMPARE(seek.dialog->Label1->text(), QStringLiteral(" %1 Occurances Found of Iexplore.exe").arg(listed.size()));
+  QCOMPARE(seek.dialog->Label1->text(),
+           QStringLiteral(" %1 Occurances Found of Iexplore.exe").arg(listed.size()));
   QVERIFY(seek.dialog->Frame3D1->isVisible());
   QVERIFY(seek.dialog->Command1[2]->isVisible());
   QVERIFY(!seek.dialog->Searching());
@@ -221,7 +228,8 @@ void TstSeekDialog::tooManyEntriesEndsTheWalk() {
   SeekFixture seek(&tree);
   seek.window.prompts.Answer(PromptAnswer::Ok);
   seek.dialog->Command1_Click(0);
-  QCOMPARE(seek.window.prompts.Texts(), QStringList{"Too many entries found to display in listbox."});
+  QCOMPARE(seek.window.prompts.Texts(),
+           QStringList{"Too many entries found to display in listbox."});
   QCOMPARE(seek.dialog->List1->count(), 10000);
   QVERIFY(!tree.listed.contains("/v/p"));
   QVERIFY(seek.dialog->Frame3D1->isVisible());

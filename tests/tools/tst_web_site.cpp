@@ -23,12 +23,15 @@ class TstWebSite : public QObject {
 namespace {
 
 const QString kNotice = QStringLiteral(
-    "When you are finished viewing the '%1' web site, click on the [X] box in the upper right corner "
+    "When you are finished viewing the '%1' web site, click on the [X] box in the upper right "
+    "corner "
     "to return to the D/A Dide Zidude.");
 const QString kNotWhereExpected = QStringLiteral(
-    "Internet Explorer was not found where it was expected to be.  The program will now search for it.");
+    "Internet Explorer was not found where it was expected to be.  The program will now search for "
+    "it.");
 const QString kGiveUp = QStringLiteral(
-    "We could not locate Internet Explorer on your computer.  Use your normal web browser and visit:"
+    "We could not locate Internet Explorer on your computer.  Use your normal web browser and "
+    "visit:"
     "\n\n    %1\n\nTo see any info on recent updates on this and other Quenmorr products.");
 
 }  // namespace
@@ -114,7 +117,8 @@ void TstWebSite::searchFindsTheBrowserAndStartsIt() {
 
   window.ViewWebSite(kMakerWebAddress, kMakerWebAddress);
 
-  QCOMPARE(fixture.prompts.Texts(), QStringList({kNotice.arg(kMakerWebAddress), kNotWhereExpected}));
+  QCOMPARE(fixture.prompts.Texts(),
+           QStringList({kNotice.arg(kMakerWebAddress), kNotWhereExpected}));
   QCOMPARE(fixture.launcher.calls.size(), 2);
   QCOMPARE(fixture.launcher.calls.at(1).program, browser);
   QVERIFY(fixture.launcher.calls.at(1).started);
