@@ -39,8 +39,11 @@ constexpr int kKeyStop = Qt::Key_F2;
 MainWindow::MainWindow(const Services& services, QWidget* parent)
     : QMainWindow(parent),
       sv(services),
-      recorder_(new Recorder(st, sv.port, *sv.prompts, *sv.clock, this)),
+      // Parented only in the body: adopting a child sends this window an
+      // event, which must not come before the window's own flags are set.
+      recorder_(new Recorder(st, sv.port, *sv.prompts, *sv.clock)),
       rec(recorder_->state()) {
+  recorder_->setParent(this);
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
   BuildControls();
