@@ -42,8 +42,6 @@ class HeadlessRecording : public QObject {
   // Ends the recording after the read under way (a signal, or --seconds).
   void Stop();
 
-  const AppState& settings() const { return st_; }
-
  signals:
   void Finished(int exitCode);
 

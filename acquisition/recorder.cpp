@@ -14,7 +14,6 @@
 #include "acquisition/serial_port.h"
 #include "app/clock.h"
 #include "app/event_loop.h"
-#include "app/numeric.h"
 #include "app/paths.h"
 #include "app/prompts.h"
 
@@ -257,8 +256,7 @@ bool Recorder::ReadAndLogReading() {
   rs_.lastLine = ReadingLineText(ElapsedTimeText(rs_.elapsedTime), rs_.currentReading);
   // On the disk before anybody shows it.
   if (settings_.recordToFile == 1) WriteRawLine(rs_.lastLine);
-  emit LineLogged(rs_.lastLine, rs_.elapsedTime, rs_.currentReading,
-                  NumericValue(rs_.currentReading));
+  emit LineLogged(rs_.lastLine, rs_.elapsedTime, rs_.currentReading);
   return true;
 }
 

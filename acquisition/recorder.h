@@ -102,9 +102,8 @@ class Recorder : public QObject {
   }
 
  signals:
-  // A reading line was logged; `reading` is the reading as a number.
-  void LineLogged(const QString& line, double elapsedTime, const QString& readingText,
-                  double reading);
+  // A reading line was logged: the line, its time and its reading text.
+  void LineLogged(const QString& line, double elapsedTime, const QString& readingText);
   // The logger's status text changed (warm-up reports of the RQ-M9).
   void StatusText(const QString& text);
   // A read ended without a frame after its patience ran out.

@@ -230,11 +230,10 @@ void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened_data() {
 void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened() {
   QFETCH(bool, devicesThere);
   QFETCH(QString, list);
-  if (RunningAsRoot()) {
-    const UnprivilegedRun run = RunAsNobody(
-        QStringLiteral("scanNamesTheGroupWhenNoPortMayBeOpened:") + QTest::currentDataTag());
-    if (!run.started) QSKIP(qPrintable(QStringLiteral("cannot drop root: ") + run.output));
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+  if (::geteuid() == 0) {
+    const UnprivilegedRun run = RunCurrentCaseUnprivileged();
+    if (!run.ran) QSKIP(qPrintable(run.skipReason));
+    QVERIFY2(run.passed, qPrintable(run.output));
     return;
   }
   LineFixture f;

@@ -83,8 +83,7 @@ void TstRecorder::passesStampLogAndKeepEveryLine() {
   recorder.CloseRawFile();
 
   QCOMPARE(logged.count(), 4);
-  // The time as the readout shows it, three blanks, the reading; the signal
-  // carries the reading once more as a number.
+  // The time as the readout shows it, three blanks, the reading.
   QVERIFY2(lines.at(0).startsWith(QStringLiteral(".1   ")), qPrintable(lines.at(0)));
   QVERIFY2(lines.at(3).startsWith(QStringLiteral(".4   ")), qPrintable(lines.at(3)));
   for (int i = 0; i < 4; ++i) {
@@ -94,7 +93,7 @@ void TstRecorder::passesStampLogAndKeepEveryLine() {
                  .match(lines.at(i))
                  .hasMatch(),
              qPrintable(lines.at(i)));
-    QCOMPARE(args.at(3).toDouble(), args.at(2).toString().toDouble());
+    QCOMPARE(args.at(2).toString(), lines.at(i).mid(5));
   }
   QFile raw(rawPath);
   QVERIFY(raw.open(QIODevice::ReadOnly));

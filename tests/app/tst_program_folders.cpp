@@ -1,5 +1,7 @@
 // Where the program keeps its files: beside the executable when it runs from
 // a folder of its own, in the user's places when it is installed.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,10 +93,10 @@ void TstProgramFolders::layoutTellsAnInstalledCopy() {
 }
 
 void TstProgramFolders::folderNobodyMayWriteIsInstalled() {
-  if (RunningAsRoot()) {
-    const UnprivilegedRun run = RunAsNobody(QStringLiteral("folderNobodyMayWriteIsInstalled"));
-    if (!run.started) QSKIP(qPrintable(QStringLiteral("cannot drop root: ") + run.output));
-    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+  if (::geteuid() == 0) {
+    const UnprivilegedRun run = RunCurrentCaseUnprivileged();
+    if (!run.ran) QSKIP(qPrintable(run.skipReason));
+    QVERIFY2(run.passed, qPrintable(run.output));
     return;
   }
   QTemporaryDir root;

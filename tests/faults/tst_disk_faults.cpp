@@ -2,7 +2,7 @@
 // any folder whatever its mode, so only a full or read-only file system says
 // no to it. Each test mounts its own and skips, saying why, where it cannot.
 // Files and folders whose permissions refuse a write are tried as an
-// unprivileged user (tests/support/unprivileged_case.h).
+// unprivileged user (tests/support/unprivileged.h).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "sim/logger_sim.h"
-#include "tests/support/unprivileged_case.h"
+#include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
 #include "tools/viewer_chain.h"
 
@@ -372,7 +372,7 @@ void TstDiskFaults::savingWherePermissionsSayNo() {
       QVERIFY(SetMode(shared.path(), 01777));
       extra.insert(kSharedFolderVariable, shared.path());
     }
-    const UnprivilegedCase run = RunCurrentCaseUnprivileged(extra);
+    const UnprivilegedRun run = RunCurrentCaseUnprivileged(extra);
     if (!run.ran) QSKIP(qPrintable(run.skipReason));
     QVERIFY2(run.passed, qPrintable(run.output));
     if (otherUser) {

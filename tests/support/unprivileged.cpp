@@ -3,51 +3,92 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
-constexpr int kRunMilliseconds = 120 * 1000;
-const QFileDevice::Permissions kEveryoneMayRun =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+constexpr int kChildTimeoutMilliseconds = 120000;
+
+// A copy of this test program that the unprivileged user can run: the build
+// folder may lie below a folder only root may enter (a clone in a private
+// temporary folder). Made once per run; empty when it cannot be made.
+QString RunnableCopyOfThisProgram() {
+  static QTemporaryDir folder;
+  static QString copy;
+  if (!copy.isEmpty() || !folder.isValid()) return copy;
+  const QString path =
+      folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  const auto readAndRun = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+  if (QFile::copy(QCoreApplication::applicationFilePath(), path) &&
+      QFile::setPermissions(path, readAndRun) && QFile::setPermissions(folder.path(), readAndRun))
+    copy = path;
+  return copy;
+}
 }  // namespace
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
-
-UnprivilegedRun RunAsNobody(const QString& functionAndRow) {
+UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra) {
   UnprivilegedRun run;
   const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
   if (setpriv.isEmpty()) {
-    run.output = QStringLiteral("setpriv (util-linux) is not installed");
+    run.skipReason =
+        QStringLiteral("setpriv is missing, and as root permissions stop nothing to test");
     return run;
   }
-  QTemporaryDir folder;
-  const QString copy = folder.filePath(QStringLiteral("test-as-nobody"));
-  if (!folder.isValid() || !QFile::copy(QCoreApplication::applicationFilePath(), copy) ||
-      !QFile::setPermissions(folder.path(), kEveryoneMayRun) ||
-      !QFile::setPermissions(copy, kEveryoneMayRun)) {
-    run.output = QStringLiteral("could not copy the test program to a folder nobody can reach");
+  const QString program = RunnableCopyOfThisProgram();
+  if (program.isEmpty()) {
+    run.skipReason = QStringLiteral("cannot copy the test program where user %1 can run it")
+                         .arg(kUnprivilegedId);
     return run;
   }
-  QProcess process;
+  // The child's own runtime folder: Qt wants one that belongs to its user.
+  QTemporaryDir runtime;
+  if (!runtime.isValid() || ::chown(QFile::encodeName(runtime.path()).constData(), kUnprivilegedId,
+                                    kUnprivilegedId) != 0) {
+    run.skipReason =
+        QStringLiteral("cannot make a runtime folder for user %1").arg(kUnprivilegedId);
+    return run;
+  }
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  // Root's runtime folder is closed to nobody; Qt makes one of its own.
-  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-  environment.insert(QStringLiteral("HOME"), folder.path());
-  process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                          QStringLiteral("--clear-groups"), copy, functionAndRow});
-  if (!process.waitForStarted()) {
-    run.output = QStringLiteral("setpriv did not start: ") + process.errorString();
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  environment.insert(QStringLiteral("HOME"), runtime.path());
+  environment.insert(extra);
+
+  QString testCase = QString::fromLatin1(QTest::currentTestFunction());
+  if (const char* tag = QTest::currentDataTag()) testCase += u':' + QString::fromLatin1(tag);
+  const QString id = QString::number(kUnprivilegedId);
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setWorkingDirectory(QDir::tempPath());
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(setpriv, {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                        QStringLiteral("--clear-groups"), QStringLiteral("--"), program, testCase});
+  if (!child.waitForFinished(kChildTimeoutMilliseconds)) {
+    child.kill();
+    child.waitForFinished();
+    run.ran = true;
+    run.output = QStringLiteral("the unprivileged run did not end: ") + child.errorString() +
+                 u'\n' + QString::fromLocal8Bit(child.readAll());
     return run;
   }
-  run.started = true;
-  if (!process.waitForFinished(kRunMilliseconds)) process.kill();
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.output = QString::fromLocal8Bit(process.readAll());
+  run.output = QString::fromLocal8Bit(child.readAll());
+  if (run.output.contains(QStringLiteral("failed to execute"))) {
+    run.skipReason =
+        QStringLiteral("user %1 cannot run %2: %3").arg(id, program, run.output.trimmed());
+    return run;
+  }
+  // A case the child could not run is skipped here too, for its reason.
+  if (const qsizetype skip = run.output.indexOf(QStringLiteral("SKIP   :")); skip >= 0) {
+    run.skipReason = run.output.mid(skip).section(u'\n', 0, 0);
+    return run;
+  }
+  run.ran = true;
+  run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
   return run;
 }

@@ -1,17 +1,21 @@
 #pragma once
-// Root opens every file whatever its rights, and the tests run as root in CI.
-// A case about a refused open runs again as the unprivileged user nobody: a
-// copy of this test program (which nobody may not reach where it was built)
-// with just that test function and data row.
+// Permissions stop nobody who runs as root, and the tests usually run as root.
+// A test of what permissions stop runs its body as user and group 65534
+// ("nobody"): run as root, it runs its own test function and data row again
+// in a child process of that user (through setpriv) and checks how that went.
+#include <QProcessEnvironment>
 #include <QString>
 
+constexpr unsigned kUnprivilegedId = 65534;
+
 struct UnprivilegedRun {
-  bool started = false;  // false: this machine cannot run it; `output` says why
-  int exitCode = -1;
-  QString output;
+  bool ran = false;     // false: the child could not be started (see skipReason)
+  bool passed = false;  // the child's test function and row passed
+  QString skipReason;
+  QString output;  // the child's own report, shown when it failed
 };
 
-bool RunningAsRoot();
-
-// `functionAndRow` as QtTest takes it on its command line: "function:row".
-UnprivilegedRun RunAsNobody(const QString& functionAndRow);
+// Runs the current test function with the current data row in a child process
+// as user and group 65534 without supplementary groups, with `extra` added to
+// the environment, and waits for it.
+UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra = {});
