@@ -10,11 +10,59 @@ bool AsksOnlyForText(int argc, const char* const argv[]) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray argument(argv[i]);
     if (argument == "--") return false;
-    for (const char* option : {"-h", "--help", "--help-all", "-v", "--version", "--record"})
+    for (const char* option :
+         {"-h", "--help", "--help-all", "-v", "--version", "--record", "--export"})
       if (argument == option) return true;
   }
   return false;
 }
+
+bool AsksForReport(int argc, const char* const argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (argument == "--") return false;
+    if (argument == "--report") return true;
+  }
+  return false;
+}
+
+namespace {
+// --export FORMAT DATAFILE [--output FILE] and --report DATAFILE --output FILE.
+bool ReadConversion(const QCommandLineParser& parser, const QCommandLineOption& exportOption,
+                    const QCommandLineOption& report, const QCommandLineOption& output,
+                    const QString& workingFolder, CommandLineRequest& request) {
+  const bool exporting = parser.isSet(exportOption);
+  if (!exporting && !parser.isSet(report)) {
+    if (!parser.isSet(output)) return false;
+    request.action = CommandLineRequest::Action::Fail;
+    request.text = QStringLiteral("--output goes with --export or --report.");
+    return true;
+  }
+  const QStringList files = parser.positionalArguments();
+  request.action = CommandLineRequest::Action::Fail;
+  if (exporting && parser.isSet(report)) {
+    request.text = QStringLiteral("--export and --report cannot be asked for at once.");
+  } else if (files.size() != 1) {
+    request.text = QStringLiteral("--%1 needs one data file; %2 were given.")
+                       .arg(exporting ? QStringLiteral("export") : QStringLiteral("report"))
+                       .arg(files.size());
+  } else if (exporting &&
+             !QStringList{QStringLiteral("csv"), QStringLiteral("msl"), QStringLiteral("txt")}
+                  .contains(parser.value(exportOption).toLower())) {
+    request.text = QStringLiteral("--export takes csv, msl or txt, not \"%1\".")
+                       .arg(parser.value(exportOption));
+  } else {
+    request.action =
+        exporting ? CommandLineRequest::Action::Export : CommandLineRequest::Action::Report;
+    request.exportFormat = parser.value(exportOption).toLower();
+    request.dataFile = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(files.first()));
+    if (parser.isSet(output))
+      request.outputFile =
+          QDir::cleanPath(QDir(workingFolder).absoluteFilePath(parser.value(output)));
+  }
+  return true;
+}
+}  // namespace
 
 CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& workingFolder) {
   QCommandLineParser parser;
@@ -28,6 +76,20 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
                                QStringLiteral("[FILE]"));
   const RecordOptionNames record;
   record.AddTo(parser);
+  const QCommandLineOption exportOption(
+      QStringLiteral("export"),
+      QStringLiteral("Writes the data file FILE as csv, msl or txt (Export.txt's format) and "
+                     "ends; no window."),
+      QStringLiteral("FORMAT"));
+  const QCommandLineOption report(
+      QStringLiteral("report"),
+      QStringLiteral("Writes the review report of the data file FILE as a PDF page and ends."));
+  const QCommandLineOption output(
+      QStringLiteral("output"),
+      QStringLiteral("With --export or --report: the file to write (default: FILE with the "
+                     "format's extension)."),
+      QStringLiteral("OUTPUT"));
+  parser.addOptions({exportOption, report, output});
 
   CommandLineRequest request;
   if (!parser.parse(arguments)) {
@@ -73,6 +135,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     request.text = QStringLiteral("--%1 goes with --record.").arg(option.names().constFirst());
     return request;
   }
+  if (ReadConversion(parser, exportOption, report, output, workingFolder, request)) return request;
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {
     request.action = CommandLineRequest::Action::Fail;

@@ -7,8 +7,10 @@
 #include "acquisition/headless_recording.h"
 #include "acquisition/qt_serial_port.h"
 #include "app/console_prompts.h"
+#include "app/prompts.h"
 #include "app/stop_signals.h"
 #include "app/system_clock.h"
+#include "files/exchange_command.h"
 
 int RunRecording(const CommandLineRequest& request, const ProgramFolders& folders) {
   QTextStream out(stdout);
@@ -28,4 +30,24 @@ int RunRecording(const CommandLineRequest& request, const ProgramFolders& folder
                    &QCoreApplication::exit, Qt::QueuedConnection);
   recording.Start();
   return QCoreApplication::exec();
+}
+
+int RunConversion(const CommandLineRequest& request) {
+  const QString program = kDefaultTitle;
+  CommandOutcome outcome;
+  if (request.action == CommandLineRequest::Action::Report) {
+    const QString output = request.outputFile.isEmpty()
+                               ? OutputPathFor(request.dataFile, QStringLiteral("pdf"))
+                               : request.outputFile;
+    outcome = ReportDataFile(request.dataFile, output, program);
+  } else {
+    const ExchangeFormat format =
+        ExchangeFormatNamed(request.exportFormat).value_or(ExchangeFormat::Csv);
+    const QString output = request.outputFile.isEmpty()
+                               ? OutputPathFor(request.dataFile, ExchangeExtension(format))
+                               : request.outputFile;
+    outcome = ExportDataFile(format, request.dataFile, output, program);
+  }
+  if (!outcome.message.isEmpty()) std::fputs(qPrintable(outcome.message + u'\n'), stderr);
+  return outcome.exitCode;
 }

@@ -6,3 +6,7 @@
 // Runs the recording on the application's event loop and returns the exit
 // code. Needs only a QCoreApplication: no window, no platform plugin.
 int RunRecording(const CommandLineRequest& request, const ProgramFolders& folders);
+
+// An export or a review report of a data file, as the command line asked for
+// it: the exit code, with one line on standard error when it failed.
+int RunConversion(const CommandLineRequest& request);

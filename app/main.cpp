@@ -15,6 +15,9 @@
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
   QCoreApplication::setApplicationVersion(QStringLiteral(AFLOG_VERSION));
+  // The report draws text, which needs fonts, but never a screen.
+  if (AsksForReport(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::unique_ptr<QCoreApplication> app = AsksOnlyForText(argc, argv)
                                                     ? std::make_unique<QCoreApplication>(argc, argv)
                                                     : std::make_unique<QApplication>(argc, argv);
@@ -26,6 +29,9 @@ int main(int argc, char* argv[]) {
                failed ? stderr : stdout);
     return failed ? 1 : 0;
   }
+  if (request.action == CommandLineRequest::Action::Export ||
+      request.action == CommandLineRequest::Action::Report)
+    return RunConversion(request);
   const ProgramFolders folders = ProgramFoldersFor(QCoreApplication::applicationDirPath(),
                                                    QCoreApplication::applicationName());
   if (request.action == CommandLineRequest::Action::Record) return RunRecording(request, folders);

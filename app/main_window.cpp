@@ -75,6 +75,8 @@ void MainWindow::InitActionsConnections() {
   connect(mnuSave, &QAction::triggered, this, &MainWindow::mnuSave_Click);
   connect(mnuSaveAs, &QAction::triggered, this, &MainWindow::mnuSaveAs_Click);
   connect(mnuExport, &QAction::triggered, this, &MainWindow::mnuExport_Click);
+  connect(mnuExportAs, &QAction::triggered, this, &MainWindow::mnuExportAs_Click);
+  connect(mnuReviewReport, &QAction::triggered, this, &MainWindow::mnuReviewReport_Click);
   connect(mnuPrint, &QAction::triggered, this, &MainWindow::mnuPrint_Click);
   connect(mnuPrintSetup, &QAction::triggered, this, &MainWindow::mnuPrintSetup_Click);
   connect(mnuExit, &QAction::triggered, this, &MainWindow::mnuExit_Click);

@@ -28,6 +28,7 @@ struct ShapeControl;
 class CommentsDialog;
 class AboutDialog;
 struct SeekContext;
+struct ExchangeRead;
 
 // The hidden text box that holds the recording log. It keeps the text exactly,
 // line breaks included (CR LF, or a lone CR from an RQ-M9).
@@ -98,6 +99,9 @@ class MainWindow : public QMainWindow {
   // a file named on the command line.
   void OpenDataFile(const QString& Path);
   void AnalyzeData();
+  // A CSV or MSL log that Open read: its rows and comments take the place of
+  // a data file's, ready for AnalyzeData.
+  void AdoptExchangeRead(const ExchangeRead& read);
   void DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16& FromListFlag);
   void List1_Click();
 
@@ -134,6 +138,7 @@ class MainWindow : public QMainWindow {
   QMenu* mnuFile = nullptr;
   QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,
           *mnuExport = nullptr, *mnuPrint = nullptr, *mnuPrintSetup = nullptr, *mnuExit = nullptr;
+  QAction *mnuExportAs = nullptr, *mnuReviewReport = nullptr;
   QMenu* mnuOptions = nullptr;
   QAction* mnuStripChartTime = nullptr;
   QMenu* mnuThickness = nullptr;
@@ -158,6 +163,8 @@ class MainWindow : public QMainWindow {
   void mnuSave_Click();
   void mnuSaveAs_Click();
   void mnuExport_Click();
+  void mnuExportAs_Click();
+  void mnuReviewReport_Click();
   void mnuPrint_Click();
   void mnuPrintSetup_Click();
   void mnuExit_Click();

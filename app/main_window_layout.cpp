@@ -145,6 +145,8 @@ void MainWindow::BuildMenus() {
   mnuSaveAs = action(mnuFile, "mnuSaveAs", QStringLiteral("Save As"));
   mnuFile->addSeparator();
   mnuExport = action(mnuFile, "mnuExport", QStringLiteral("Export Data to Notepad"));
+  mnuExportAs = action(mnuFile, "mnuExportAs", QStringLiteral("Export As…"));
+  mnuReviewReport = action(mnuFile, "mnuReviewReport", QStringLiteral("Review Report…"));
   mnuFile->addSeparator();
   mnuPrint = action(mnuFile, "mnuPrint", QStringLiteral("Print"));
   mnuPrintSetup = action(mnuFile, "mnuPrintSetup", QStringLiteral("Windows Printer Setup"));

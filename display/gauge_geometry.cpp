@@ -111,7 +111,12 @@ QPointF NeedleEnd(float angle) {
 }
 
 int NeedleColorNumber(double reading, double fuelFactor) {
-  if (reading > kLeanLimit * fuelFactor) return kLightRed;
-  if (reading > kRichLimit * fuelFactor) return kYellow;
+  const NeedleZoneLimits zones = NeedleZonesFor(fuelFactor);
+  if (reading > zones.lean) return kLightRed;
+  if (reading > zones.rich) return kYellow;
   return kLightGreen;
+}
+
+NeedleZoneLimits NeedleZonesFor(double fuelFactor) {
+  return {kRichLimit * fuelFactor, kLeanLimit * fuelFactor};
 }

@@ -69,3 +69,10 @@ QPointF NeedleEnd(float angle);
 // The palette number of needle and readout: light green up to and including
 // 13.74 x fuelFactor, yellow up to and including 15.99 x fuelFactor, light red above.
 int NeedleColorNumber(double reading, double fuelFactor);
+// The two limits behind those colours for a fuel factor: green up to and
+// including `rich`, yellow up to and including `lean`, light red above.
+struct NeedleZoneLimits {
+  double rich = 0;
+  double lean = 0;
+};
+NeedleZoneLimits NeedleZonesFor(double fuelFactor);

@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "app/prompts.h"
 #include "files/data_file.h"
+#include "files/exchange_file.h"
 #include "files/file_name.h"
 
 namespace {
@@ -53,6 +54,12 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
     }
     const DataFileRead read = ReadDataFile(bytes);
     if (read.badTag) {
+      // A CSV or MSL log (an export of ours or another tool's) replots as a
+      // data file does; anything else is refused as before.
+      if (const std::optional<ExchangeRead> exchange = ReadExchangeFile(bytes)) {
+        AdoptExchangeRead(*exchange);
+        return;
+      }
       sv.prompts->Message(BadFileMessage(st.programKindName), PromptButtons::Ok, PromptIcon::None,
                           QStringLiteral("Bad File"));
       return;

@@ -3,10 +3,15 @@ list(APPEND AFLOG_CORE_SOURCES
   files/file_name.cpp
   files/review.cpp
   files/export_file.cpp
+  files/exchange_file.cpp
+  files/exchange_command.cpp
+  files/review_report.cpp
+  files/review_report_page.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   files/main_window_files.cpp
   files/main_window_review.cpp
   files/main_window_export.cpp
+  files/main_window_exchange.cpp
   files/comments_dialog.cpp
 )

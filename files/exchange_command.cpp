@@ -1,0 +1,81 @@
+#include "files/exchange_command.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/file_io.h"
+#include "display/fuel_settings.h"
+#include "files/data_file.h"
+#include "files/review_report.h"
+
+namespace {
+
+struct LoadedFile {
+  CommandOutcome failure;
+  DataFileRead read;
+  QDateTime date;
+};
+
+// The same refusals as Open's, each told in one line with the path.
+LoadedFile Load(const QString& dataPath) {
+  LoadedFile loaded;
+  QByteArray bytes;
+  if (const FileResult opened = ReadWholeFile(dataPath, bytes); !opened.ok()) {
+    loaded.failure = {2, dataPath + QStringLiteral(": ") + opened.reason};
+    return loaded;
+  }
+  loaded.read = ReadDataFile(bytes);
+  if (loaded.read.badTag) {
+    loaded.failure = {2, dataPath + QStringLiteral(": ") + BadFileMessage(kAFProgramKindName)};
+  } else if (!loaded.read.ok()) {
+    loaded.failure = {2, dataPath + QStringLiteral(": ") +
+                             SaveErrorMessage(loaded.read.errorNumber, kStageReading)};
+  }
+  // A data file keeps no date of its own; its last change is when it was saved.
+  loaded.date = QFileInfo(dataPath).lastModified();
+  return loaded;
+}
+
+CommandOutcome Write(const QString& outputPath, const QByteArray& bytes) {
+  if (const FileResult written = SaveWholeFile(outputPath, bytes); !written.ok())
+    return {1, outputPath + QStringLiteral(": ") + written.reason};
+  return {};
+}
+
+}  // namespace
+
+QString OutputPathFor(const QString& dataPath, const QString& extension) {
+  const QFileInfo info(dataPath);
+  return info.dir().filePath(info.completeBaseName() + u'.' + extension);
+}
+
+CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
+                              const QString& outputPath, const QString& programName) {
+  const LoadedFile loaded = Load(dataPath);
+  if (loaded.failure.exitCode != 0) return loaded.failure;
+  ExchangeRecording recording;
+  recording.lines = ReplotRowsOfLog(loaded.read.log);
+  recording.comments = loaded.read.comments;
+  recording.fuelType = loaded.read.fileFuelType;
+  recording.loggerModel = loaded.read.fileLoggerModel;
+  recording.date = loaded.date;
+  recording.programName = programName;
+  return Write(outputPath, ExchangeBytes(format, recording));
+}
+
+CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath,
+                              const QString& programName) {
+  const LoadedFile loaded = Load(dataPath);
+  if (loaded.failure.exitCode != 0) return loaded.failure;
+  ReportContent content;
+  content.fileName = QFileInfo(dataPath).fileName();
+  content.date = loaded.date;
+  content.loggerModel = loaded.read.fileLoggerModel;
+  content.fuelType = loaded.read.fileFuelType;
+  content.lines = ReplotRowsOfLog(loaded.read.log);
+  content.comments = loaded.read.comments;
+  content.programName = programName;
+  const QByteArray pdf = ReviewReportPdf(content);
+  if (pdf.isEmpty()) return {1, outputPath + QStringLiteral(": the PDF could not be made")};
+  return Write(outputPath, pdf);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Exports and review reports of a data file without a window: what the
+// command line's --export and --report do.
+
+#include <QString>
+
+#include "files/exchange_file.h"
+
+struct CommandOutcome {
+  int exitCode = 0;  // 0 done, 1 the output could not be written, 2 not a readable data file
+  QString message;   // one line for standard error; empty when all went well
+};
+
+// FILE.qmr becomes FILE.csv beside it (or .msl, .txt, .pdf).
+QString OutputPathFor(const QString& dataPath, const QString& extension);
+
+// Reads the data file and writes it in `format` to `outputPath`, the rows as a
+// replot of the file shows them (the whole recording, not only its last three
+// chart sections).
+CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
+                              const QString& outputPath, const QString& programName);
+
+// The review report of the data file as a one-page PDF. Needs a
+// QGuiApplication for the fonts.
+CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath,
+                              const QString& programName);

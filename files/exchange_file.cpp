@@ -1,0 +1,313 @@
+#include "files/exchange_file.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "acquisition/reading_line.h"
+#include "app/app_state.h"
+#include "app/numeric.h"
+#include "display/fuel_settings.h"
+#include "files/export_file.h"
+
+namespace {
+
+const QByteArray kLineEnd("\r\n");
+const QString kError = QStringLiteral("Error");
+const QString kWarmingUp = QStringLiteral("T");
+// The texts an error reading comes back as: the logger's own form for a
+// not-ready frame whose value was not kept.
+const QString kErrorReading = QStringLiteral(".000 Error");
+const QString kWarmingUpReading = QStringLiteral(".000 T Error");
+const QString kMark = QStringLiteral("MARK");
+
+bool IsLambda(qint16 fuelType) { return fuelType == kFuelLambda; }
+QString ValueName(qint16 fuelType) {
+  return IsLambda(fuelType) ? QStringLiteral("Lambda") : QStringLiteral("AFR");
+}
+
+// Other tools read ".8" unevenly; the digits stay as shown, with the zero.
+QString WithLeadingZero(const QString& number) {
+  if (number.startsWith(u'.')) return u'0' + number;
+  if (number.startsWith(QStringLiteral("-.")) || number.startsWith(QStringLiteral("+.")))
+    return number.left(1) + u'0' + number.mid(1);
+  return number;
+}
+
+QString CsvField(const QString& text) {
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') &&
+      !text.contains(u'\n'))
+    return text;
+  QString quoted = text;
+  quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return u'"' + quoted + u'"';
+}
+
+// MSL fields are whole tab-separated fields; a TAB or line break inside one
+// would shift the columns, so each becomes a blank.
+QString MslField(QString text) {
+  for (QChar& c : text)
+    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+  return text;
+}
+
+QStringList CommentLines(const QString& comments) {
+  QString text = comments;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  QStringList lines = text.split(u'\n');
+  // The comments end with a line break; what follows it is no line.
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QString ModelName(qint16 loggerModel) {
+  return IsRQM9(loggerModel) ? QStringLiteral("RQ-M9") : QStringLiteral("RQ-G7");
+}
+
+// RFC 4180 records with `delimiter`: quoted fields may hold the delimiter,
+// doubled quotes and line breaks. CR LF, LF or a lone CR ends a record.
+QList<QStringList> Records(const QString& text, QChar delimiter) {
+  QList<QStringList> records;
+  QStringList record;
+  QString field;
+  bool quoted = false;
+  bool fieldStarted = false;
+  auto endField = [&] {
+    record.append(field);
+    field.clear();
+    fieldStarted = false;
+  };
+  auto endRecord = [&] {
+    endField();
+    records.append(record);
+    record.clear();
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c != u'"') {
+        field += c;
+      } else if (i + 1 < text.size() && text[i + 1] == u'"') {
+        field += c;
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == u'"' && !fieldStarted) {
+      quoted = true;
+      fieldStarted = true;
+    } else if (c == delimiter) {
+      endField();
+    } else if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      endRecord();
+    } else {
+      field += c;
+      fieldStarted = true;
+    }
+  }
+  if (fieldStarted || !field.isEmpty() || !record.isEmpty()) endRecord();
+  return records;
+}
+
+// A column name without its unit in brackets, lower case: "Time (s)" is "time".
+QString BareName(const QString& name) {
+  QString bare = name.trimmed().toLower();
+  const qsizetype bracket = bare.indexOf(QRegularExpression(QStringLiteral("[\\(\\[]")));
+  if (bracket > 0) bare = bare.left(bracket).trimmed();
+  return bare;
+}
+
+struct Columns {
+  int time = -1;
+  int value = -1;
+  int status = -1;
+  bool lambda = false;
+};
+
+std::optional<Columns> ColumnsOf(const QStringList& names) {
+  Columns columns;
+  int valueRank = 99;
+  static const QStringList kValueNames = {QStringLiteral("afr"), QStringLiteral("afr1"),
+                                          QStringLiteral("lambda"), QStringLiteral("lambda1")};
+  for (int i = 0; i < names.size(); ++i) {
+    const QString bare = BareName(names[i]);
+    if (columns.time < 0 && (bare == QStringLiteral("time") || bare == QStringLiteral("seconds")))
+      columns.time = i;
+    else if (columns.status < 0 && bare == QStringLiteral("status"))
+      columns.status = i;
+    else if (const int rank = static_cast<int>(kValueNames.indexOf(bare));
+             rank >= 0 && rank < valueRank) {
+      valueRank = rank;
+      columns.value = i;
+    }
+  }
+  if (columns.time < 0 || columns.value < 0) return std::nullopt;
+  columns.lambda = valueRank >= 2;
+  return columns;
+}
+
+bool IsNumber(const QString& text, double* value = nullptr) {
+  bool ok = false;
+  const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+  if (value) *value = number;
+  return ok;
+}
+
+QString ReadingTextFor(const QString& value, const QString& status) {
+  const QString number = value.trimmed();
+  if (!number.isEmpty()) {
+    double v = 0;
+    if (IsPlainNumber(number) || !IsNumber(number, &v)) return number;
+    return QString::number(v, 'f', 3);
+  }
+  const QString state = status.trimmed();
+  if (state.compare(kError, Qt::CaseInsensitive) == 0) return kErrorReading;
+  if (state == kWarmingUp) return kWarmingUpReading;
+  return state;
+}
+
+std::optional<ExchangeRead> ReadTable(const QList<QStringList>& records) {
+  qsizetype header = 0;
+  std::optional<Columns> columns;
+  for (; header < records.size() && !columns; ++header) columns = ColumnsOf(records[header]);
+  if (!columns) return std::nullopt;
+
+  ExchangeRead read;
+  read.lambda = columns->lambda;
+  for (qsizetype r = header; r < records.size(); ++r) {
+    const QStringList& fields = records[r];
+    const QString first = fields.value(0).trimmed();
+    if (first.startsWith(kMark)) {
+      // "MARK 000 - text": the text is the comment line.
+      QString text = first.mid(kMark.size());
+      const qsizetype dash = text.indexOf(QStringLiteral(" - "));
+      text = dash >= 0 ? text.mid(dash + 3) : text.trimmed();
+      read.comments += text + QStringLiteral("\r\n");
+      continue;
+    }
+    double time = 0;
+    // A units line, a blank line, or a line of another tool's own: no row.
+    if (!IsNumber(fields.value(columns->time), &time)) continue;
+    const QString reading =
+        ReadingTextFor(fields.value(columns->value),
+                       columns->status >= 0 ? fields.value(columns->status) : QString());
+    read.log += ReadingLineText(ElapsedTimeText(time), reading) + QStringLiteral("\r\n");
+    ++read.rows;
+  }
+  return read;
+}
+
+}  // namespace
+
+std::optional<ExchangeFormat> ExchangeFormatNamed(const QString& name) {
+  const QString lower = name.toLower();
+  if (lower == QStringLiteral("csv")) return ExchangeFormat::Csv;
+  if (lower == QStringLiteral("msl")) return ExchangeFormat::Msl;
+  if (lower == QStringLiteral("txt")) return ExchangeFormat::Txt;
+  return std::nullopt;
+}
+
+QString ExchangeExtension(ExchangeFormat format) {
+  switch (format) {
+    case ExchangeFormat::Csv:
+      return QStringLiteral("csv");
+    case ExchangeFormat::Msl:
+      return QStringLiteral("msl");
+    case ExchangeFormat::Txt:
+      break;
+  }
+  return QStringLiteral("txt");
+}
+
+ExchangeRow ExchangeRowFor(const QString& readingLine) {
+  const ReplotLine parsed = ParseReplotLine(readingLine);
+  ExchangeRow row;
+  row.time = QString::number(parsed.time, 'f', 1);
+  const QString& reading = parsed.readingText;
+  if (IsPlainNumber(reading)) {
+    row.value = WithLeadingZero(reading);
+  } else if (!reading.isEmpty()) {
+    const QStringList words = reading.split(u' ', Qt::SkipEmptyParts);
+    if (words.contains(kWarmingUp))
+      row.status = kWarmingUp;
+    else if (words.contains(kError))
+      row.status = kError;
+    else
+      row.status = reading;
+  }
+  return row;
+}
+
+QStringList ReadingLinesOfLog(const QString& log) {
+  QStringList lines;
+  for (const QString& line : ReplotLines(log))
+    if (ParseReplotLine(line).hasPair) lines.append(line);
+  return lines;
+}
+
+QStringList ReplotRowsOfLog(const QString& log) {
+  QStringList rows;
+  for (const QString& line : ReplotLines(log)) {
+    const ReplotLine parsed = ParseReplotLine(line);
+    if (!parsed.hasPair) break;
+    rows.append(
+        ReadingLineText(ElapsedTimeText(parsed.time), ReplotReadingText(parsed.readingText)));
+  }
+  return rows;
+}
+
+QByteArray CsvBytes(const ExchangeRecording& recording) {
+  QByteArray bytes;
+  bytes += "Time (s)," + ValueName(recording.fuelType).toLatin1() + ",Status" + kLineEnd;
+  for (const QString& line : recording.lines) {
+    const ExchangeRow row = ExchangeRowFor(line);
+    bytes += (row.time + u',' + row.value + u',' + CsvField(row.status)).toLatin1() + kLineEnd;
+  }
+  return bytes;
+}
+
+QByteArray MslBytes(const ExchangeRecording& recording) {
+  const QString title = recording.programName + QStringLiteral(": ") +
+                        ModelName(recording.loggerModel) + QStringLiteral(" logger, ") +
+                        FuelName(recording.fuelType) + QStringLiteral(", ") +
+                        recording.date.toString(Qt::ISODate);
+  QByteArray bytes;
+  bytes += '"' + MslField(title).remove(u'"').toLatin1() + '"' + kLineEnd;
+  const QString name = ValueName(recording.fuelType);
+  bytes += "Time\t" + name.toLatin1() + "\tStatus" + kLineEnd;
+  bytes += "s\t" + (IsLambda(recording.fuelType) ? QByteArray("lambda") : QByteArray("AFR")) +
+           "\t" + kLineEnd;
+  // The comments belong to the whole recording, so they stand at its start.
+  int mark = 0;
+  for (const QString& line : CommentLines(recording.comments))
+    bytes += QStringLiteral("MARK %1 - ").arg(mark++, 3, 10, QLatin1Char('0')).toLatin1() +
+             MslField(line).toLatin1() + kLineEnd;
+  for (const QString& line : recording.lines) {
+    const ExchangeRow row = ExchangeRowFor(line);
+    bytes += (row.time + u'\t' + row.value + u'\t' + MslField(row.status)).toLatin1() + kLineEnd;
+  }
+  return bytes;
+}
+
+QByteArray ExchangeBytes(ExchangeFormat format, const ExchangeRecording& recording) {
+  switch (format) {
+    case ExchangeFormat::Csv:
+      return CsvBytes(recording);
+    case ExchangeFormat::Msl:
+      return MslBytes(recording);
+    case ExchangeFormat::Txt:
+      break;
+  }
+  return ExportFileBytes(recording.lines);
+}
+
+std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes) {
+  QByteArray body = bytes;
+  if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
+  const QString text = QString::fromLatin1(body);
+  // A tab-separated log names its columns with tabs; a CSV with commas.
+  for (const QChar delimiter : {QChar(u'\t'), QChar(u',')})
+    if (std::optional<ExchangeRead> read = ReadTable(Records(text, delimiter))) return read;
+  return std::nullopt;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The review report: the figures of a whole recording and the one landscape
+// PDF page that shows them with the chart and the comments. The page is drawn
+// as vectors from the reading lines, never from a picture of the screen.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// The gauge's colour zones, in the order the gauge climbs through them.
+enum ReportZone { kZoneRich = 0, kZoneMiddle = 1, kZoneLean = 2, kZoneCount = 3 };
+
+struct ReportFigures {
+  int readings = 0;  // the readings that are numbers; error frames are left out
+  double minimum = 0;
+  double maximum = 0;
+  double mean = 0;
+  double firstTime = 0;
+  double lastTime = 0;
+  // Fraction (0..1) of the time spent in each zone: a reading holds until the
+  // next row; when all readings share one time, each counts once.
+  std::array<double, kZoneCount> share = {};
+};
+
+// The figures of `readingLines` with the zones of the gauge for `fuelFactor`.
+ReportFigures ReportFiguresFor(const QStringList& readingLines, double fuelFactor);
+
+// What the page shows.
+struct ReportContent {
+  QString fileName;
+  QDateTime date;
+  qint16 loggerModel = 0;
+  qint16 fuelType = 0;
+  QStringList lines;  // reading lines
+  QString comments;
+  QString programName;
+};
+
+// The page as PDF bytes; empty if the PDF could not be made.
+QByteArray ReviewReportPdf(const ReportContent& content);

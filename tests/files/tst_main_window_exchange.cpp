@@ -1,0 +1,184 @@
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include "app/file_io.h"
+#include "files/data_file.h"
+#include "tests/support/window_fixture.h"
+
+// Export As, Open of CSV and MSL logs, and the review report on a real window.
+class TstMainWindowExchange : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void fileMenuKeepsItsItemsAndAddsTwo();
+  void exportedThenOpenedGivesTheSameRecording_data();
+  void exportedThenOpenedGivesTheSameRecording();
+  void exportOffersTheWholeRawFile_data();
+  void exportOffersTheWholeRawFile();
+  void exportThatCannotWriteSaysWhereAndWhy();
+  void openRefusesATableWithoutReadings();
+  void reviewReportWritesOnePdf();
+};
+
+namespace {
+
+const QString kComments = QStringLiteral("Warm engine\r\nthird gear pull\r\n");
+const QString kLog = QStringLiteral(
+    ".1   .000 Error\r\n.2   14.70\r\n.3   13.91\r\n1.4   \r\n2.5   16.20\r\n30.0   12.5\r\n");
+
+QStringList Rows(const QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A saved recording opened in the window, as the user has it on screen.
+void OpenRecording(WindowFixture& f, MainWindow& w) {
+  DataFileContent content;
+  content.loggerModel = 100;
+  content.comments = kComments;
+  content.log = kLog;
+  const QString path = f.Path(QStringLiteral("AFFiles/pull"));
+  QVERIFY(SaveWholeFile(path, DataFileBytes(content)).ok());
+  f.prompts.ChooseFile(path);
+  w.mnuOpen_Click();
+  QCOMPARE(w.List1->count(), 6);
+}
+
+}  // namespace
+
+void TstMainWindowExchange::initTestCase() {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TstMainWindowExchange::fileMenuKeepsItsItemsAndAddsTwo() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  QStringList captions;
+  for (const QAction* action : w.mnuFile->actions())
+    if (!action->isSeparator()) captions << action->text();
+  QCOMPARE(captions,
+           (QStringList{"New", "Open", "Save", "Save As", "Export Data to Notepad", "Export As…",
+                        "Review Report…", "Print", "Windows Printer Setup", "Exit"}));
+}
+
+void TstMainWindowExchange::exportedThenOpenedGivesTheSameRecording_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("firstLine");
+  QTest::addColumn<QString>("comments");
+  QTest::newRow("CSV") << "pull.csv" << QByteArray("Time (s),AFR,Status\r\n") << QString();
+  QTest::newRow("MSL, comments as MARK lines")
+      << "pull.msl" << QByteArray("\"A/F Data Logger: RQ-G7 logger") << kComments;
+}
+
+void TstMainWindowExchange::exportedThenOpenedGivesTheSameRecording() {
+  QFETCH(QString, name);
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  OpenRecording(f, w);
+  const QStringList shown = Rows(w.List1);
+
+  const QString exported = f.Path(QStringLiteral("AFFiles/") + name);
+  f.prompts.ChooseFile(exported);
+  w.mnuExportAs_Click();
+  const ScriptedPrompts::Record& dialog = f.prompts.Log().last();
+  QCOMPARE(dialog.kind, ScriptedPrompts::Kind::SaveFile);
+  QCOMPARE(dialog.dialog.fileName, QStringLiteral("pull.csv"));
+  QFETCH(QByteArray, firstLine);
+  QVERIFY2(Contents(exported).startsWith(firstLine), Contents(exported).constData());
+
+  w.List1->clear();
+  w.state().comments.clear();
+  f.prompts.ChooseFile(exported);
+  const qsizetype promptsBefore = f.prompts.Log().size();
+  w.mnuOpen_Click();
+  QCOMPARE(f.prompts.Log().size(), promptsBefore + 1);  // the dialog alone, no Bad File
+  QCOMPARE(Rows(w.List1), shown);
+  QTEST(w.state().comments, "comments");
+  // Save asks for a name rather than write a data file over the log.
+  QCOMPARE(w.state().currentFileName, QStringLiteral("Untitled"));
+  QCOMPARE(f.prompts.Pending(), 0);
+}
+
+void TstMainWindowExchange::exportOffersTheWholeRawFile_data() {
+  QTest::addColumn<PromptAnswer>("answer");
+  QTest::addColumn<QByteArray>("csv");
+  QTest::newRow("Yes: every line of the raw file")
+      << PromptAnswer::Yes
+      << QByteArray("Time (s),AFR,Status\r\n0.1,11.00,\r\n0.2,11.50,\r\n0.3,12.00,\r\n");
+  QTest::newRow("No: the rows on the chart")
+      << PromptAnswer::No << QByteArray("Time (s),AFR,Status\r\n0.1,14.7,\r\n");
+}
+
+void TstMainWindowExchange::exportOffersTheWholeRawFile() {
+  QFETCH(PromptAnswer, answer);
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  w.List1->addItem(QStringLiteral(".1   14.7"));
+  QDir(f.folder.path()).mkpath(QStringLiteral("TCFiles"));
+  QVERIFY(SaveWholeFile(f.Path(QStringLiteral("TCFiles/TempRAW.txt")),
+                        ".1   11.00\r\n.2   11.50\r\n.3   12.00\r\n")
+              .ok());
+  f.prompts.Answer(answer);
+  const QString exported = f.Path(QStringLiteral("run.csv"));
+  f.prompts.ChooseFile(exported);
+  w.mnuExportAs_Click();
+  QCOMPARE(f.prompts.Log()[0].buttons, PromptButtons::YesNoCancel);
+  QTEST(Contents(exported), "csv");
+}
+
+void TstMainWindowExchange::exportThatCannotWriteSaysWhereAndWhy() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  w.List1->addItem(QStringLiteral(".1   14.7"));
+  // A folder stands where the file should go.
+  const QString exported = f.Path(QStringLiteral("taken.csv"));
+  QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("taken.csv")));
+  f.prompts.ChooseFile(exported);
+  f.prompts.Answer(PromptAnswer::Ok);
+  w.mnuExportAs_Click();
+  QCOMPARE(f.prompts.Log().size(), 2);
+  const ScriptedPrompts::Record& message = f.prompts.Log().last();
+  QVERIFY2(message.text.contains(exported), qPrintable(message.text));
+  QVERIFY(message.text.startsWith(QStringLiteral("The recording could not be exported to:")));
+  QVERIFY(!message.text.endsWith(exported + QStringLiteral("\n\n")));
+}
+
+void TstMainWindowExchange::openRefusesATableWithoutReadings() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  OpenRecording(f, w);
+  const QStringList shown = Rows(w.List1);
+  const QString path = f.Path(QStringLiteral("rpm.csv"));
+  QVERIFY(SaveWholeFile(path, "Time,RPM\r\n0.1,900\r\n").ok());
+  f.prompts.ChooseFile(path);
+  f.prompts.Answer(PromptAnswer::Ok);
+  w.mnuOpen_Click();
+  QCOMPARE(f.prompts.Log().last().title, QStringLiteral("Bad File"));
+  QCOMPARE(f.prompts.Log().last().text,
+           QStringLiteral("This is not a D/A Dide Zidude file and can not be used."));
+  QCOMPARE(Rows(w.List1), shown);
+}
+
+void TstMainWindowExchange::reviewReportWritesOnePdf() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  OpenRecording(f, w);
+  const QString report = f.Path(QStringLiteral("pull.pdf"));
+  f.prompts.ChooseFile(report);
+  w.mnuReviewReport_Click();
+  QCOMPARE(f.prompts.Log().last().dialog.fileName, QStringLiteral("pull.pdf"));
+  QVERIFY(Contents(report).startsWith("%PDF"));
+  QCOMPARE(f.prompts.Pending(), 0);
+}
+
+QTEST_MAIN(TstMainWindowExchange)
+#include "tst_main_window_exchange.moc"

@@ -1,0 +1,145 @@
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "app/file_io.h"
+#include "display/fuel_settings.h"
+#include "files/review_report.h"
+
+// The review report: its figures, and the page as pdfinfo and pdftotext see it.
+class TstReviewReport : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void figures_data();
+  void figures();
+  void onePageWithTheExpectedTexts_data();
+  void onePageWithTheExpectedTexts();
+};
+
+using Shares = QList<double>;
+
+void TstReviewReport::initTestCase() {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TstReviewReport::figures_data() {
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<double>("fuelFactor");
+  QTest::addColumn<int>("readings");
+  QTest::addColumn<double>("minimum");
+  QTest::addColumn<double>("maximum");
+  QTest::addColumn<double>("mean");
+  QTest::addColumn<Shares>("shares");  // rich, good, lean
+  // Each reading holds until the next row: 12.0 for 1 s, 14.7 for 2 s, 16.5 for 1 s.
+  QTest::newRow("gasoline: one second rich, two good, one lean")
+      << QStringList{"0.0   12.0", "1.0   14.7", "3.0   16.5", "4.0   14.7"} << 1.0 << 4 << 12.0
+      << 16.5 << 14.475 << Shares{0.25, 0.5, 0.25};
+  QTest::newRow("zone limits belong to the richer zone, as on the gauge")
+      << QStringList{"0.0   13.74", "1.0   15.99", "2.0   16.0", "3.0   16.0"} << 1.0 << 4 << 13.74
+      << 16.0 << 15.4325 << Shares{1.0 / 3, 1.0 / 3, 1.0 / 3};
+  QTest::newRow("error frames count for no zone and no figure")
+      << QStringList{"0.0   12.0", "1.0   .000 Error", "5.0   16.5", "6.0   16.5"} << 1.0 << 3
+      << 12.0 << 16.5 << 15.0 << Shares{0.5, 0.0, 0.5};
+  QTest::newRow("lambda readout: zones scaled by 1/14.7")
+      << QStringList{".0   .90", "1.0   1.00", "2.0   1.10", "3.0   1.10"} << 1.0 / 14.7 << 4 << 0.9
+      << 1.1 << 1.025 << Shares{1.0 / 3, 1.0 / 3, 1.0 / 3};
+  QTest::newRow("one time for all: each reading counts once")
+      << QStringList{"5.0   12.0", "5.0   12.5", "5.0   17.0"} << 1.0 << 3 << 12.0 << 17.0
+      << 13.833333333 << Shares{2.0 / 3, 0.0, 1.0 / 3};
+  QTest::newRow("nothing recorded")
+      << QStringList{} << 1.0 << 0 << 0.0 << 0.0 << 0.0 << Shares{0.0, 0.0, 0.0};
+}
+
+void TstReviewReport::figures() {
+  QFETCH(QStringList, lines);
+  QFETCH(double, fuelFactor);
+  QFETCH(double, minimum);
+  QFETCH(double, maximum);
+  QFETCH(double, mean);
+  QFETCH(Shares, shares);
+  const ReportFigures figures = ReportFiguresFor(lines, fuelFactor);
+  QTEST(figures.readings, "readings");
+  QVERIFY(qAbs(figures.minimum - minimum) < 1e-9);
+  QVERIFY(qAbs(figures.maximum - maximum) < 1e-9);
+  QVERIFY2(qAbs(figures.mean - mean) < 1e-6, qPrintable(QString::number(figures.mean)));
+  for (int zone = 0; zone < kZoneCount; ++zone)
+    QVERIFY2(qAbs(figures.share[zone] - shares[zone]) < 1e-9,
+             qPrintable(QStringLiteral("zone %1: %2").arg(zone).arg(figures.share[zone])));
+}
+
+void TstReviewReport::onePageWithTheExpectedTexts_data() {
+  QTest::addColumn<int>("fuel");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QStringList>("texts");
+  QStringList pull;
+  for (int i = 0; i < 600; ++i)
+    pull << QStringLiteral("%1   %2")
+                .arg(i / 10.0, 0, 'f', 1)
+                .arg(14.7 + 2.5 * std::sin(i / 40.0), 0, 'f', 2);
+  pull << QStringLiteral("60.0   .000 Error");
+  QTest::newRow("gasoline pull with an error frame") << int(kFuelGasoline) << pull
+                                                     << QStringList{"Review Report: third gear.qmr",
+                                                                    "Logger: RQ-M9",
+                                                                    "Fuel: Gasoline",
+                                                                    "Readings: 600",
+                                                                    "Minimum: 12.2 AFR",
+                                                                    "Maximum: 17.2 AFR",
+                                                                    "Rich (green):",
+                                                                    "Good (yellow):",
+                                                                    "Lean (red):",
+                                                                    "Warm engine, 31 C",
+                                                                    "2026-05-04 09:08"};
+  QTest::newRow("lambda readout, two decimals")
+      << int(kFuelLambda) << QStringList{"0.0   .85", "1.0   1.05"}
+      << QStringList{"Reading Lambda", "Minimum: 0.85", "Maximum: 1.05", "Readings: 2"};
+}
+
+void TstReviewReport::onePageWithTheExpectedTexts() {
+  const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdfinfo.isEmpty() || pdftotext.isEmpty())
+    QSKIP("poppler-utils (pdfinfo, pdftotext) is not installed; scripts/setup.sh installs it");
+  QFETCH(int, fuel);
+  QFETCH(QStringList, lines);
+  QFETCH(QStringList, texts);
+
+  ReportContent content;
+  content.fileName = QStringLiteral("third gear.qmr");
+  content.date = QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7));
+  content.loggerModel = 100;
+  content.fuelType = static_cast<qint16>(fuel);
+  content.lines = lines;
+  content.comments = QStringLiteral("Warm engine, 31 C\r\nthird gear pull\r\n");
+  content.programName = QStringLiteral("A/F Data Logger");
+  const QByteArray pdf = ReviewReportPdf(content);
+  QVERIFY(pdf.startsWith("%PDF"));
+
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("report.pdf"));
+  QVERIFY(SaveWholeFile(path, pdf).ok());
+  QProcess info;
+  info.start(pdfinfo, {path});
+  QVERIFY(info.waitForFinished(60000));
+  const QString infoText = QString::fromLatin1(info.readAllStandardOutput());
+  QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+           qPrintable(infoText));
+  const QRegularExpressionMatch size =
+      QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(infoText);
+  QVERIFY2(size.hasMatch(), qPrintable(infoText));
+  QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), "not landscape");
+
+  QProcess text;
+  text.start(pdftotext, {path, QStringLiteral("-")});
+  QVERIFY(text.waitForFinished(60000));
+  const QString pageText = QString::fromUtf8(text.readAllStandardOutput());
+  for (const QString& expected : texts)
+    QVERIFY2(pageText.contains(expected), qPrintable(expected + QStringLiteral("\n") + pageText));
+}
+
+QTEST_MAIN(TstReviewReport)
+#include "tst_review_report.moc"
