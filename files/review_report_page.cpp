@@ -90,6 +90,9 @@ void DrawChart(QPainter& painter, const QRectF& area, const ReportContent& conte
     painter.drawText(QRectF(area.left() - 44, y(v) - 6, 40, 12), Qt::AlignRight | Qt::AlignVCenter,
                      Number(v, decimals));
   }
+  painter.drawText(
+      QRectF(area.left() - 44, area.top() - 14, 40, 12), Qt::AlignRight,
+      content.fuelType == kFuelLambda ? QStringLiteral("Lambda") : QStringLiteral("AFR"));
   const double timeStep = TickStep(range.t1 - range.t0, 12);
   for (double t = std::ceil(range.t0 / timeStep) * timeStep; t <= range.t1 + 1e-9; t += timeStep) {
     painter.drawLine(QPointF(x(t), area.top()), QPointF(x(t), area.bottom()));
@@ -162,7 +165,7 @@ QByteArray ReviewReportPdf(const ReportContent& content) {
                         QStringLiteral("      ") + FuelName(content.fuelType);
   painter.drawText(QRectF(page.left(), page.top() + 28, page.width(), 14), Qt::AlignLeft, facts);
 
-  const QRectF chart(page.left() + 48, page.top() + 52, page.width() - 48, page.height() * 0.56);
+  const QRectF chart(page.left() + 48, page.top() + 66, page.width() - 48, page.height() * 0.54);
   DrawChart(painter, chart, content, figures, decimals);
 
   const double below = chart.bottom() + 34;
