@@ -100,6 +100,8 @@ void TstMainWindow::menuTree() {
       "File > Save As [mnuSaveAs]",
       "File > -",
       "File > Export Data to Notepad [mnuExport]",
+      "File > Export As… [mnuExportAs]",
+      "File > Review Report… [mnuReviewReport]",
       "File > -",
       "File > Print [mnuPrint]",
       "File > Windows Printer Setup [mnuPrintSetup]",
