@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "acquisition/reading_line.h"
 #include "app/app_state.h"
@@ -43,11 +44,17 @@ QString CsvField(const QString& text) {
 }
 
 // MSL fields are whole tab-separated fields; a TAB or line break inside one
-// would shift the columns, so each becomes a blank.
-QString MslField(QString text) {
+// would shift the columns, so each becomes a blank. A field that begins with
+// a quote is quoted as in a CSV, so the quote is read back as text.
+QString OneField(QString text) {
   for (QChar& c : text)
     if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
   return text;
+}
+QString MslField(QString text) {
+  text = OneField(text);
+  if (!text.startsWith(u'"')) return text;
+  return u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
 QStringList CommentLines(const QString& comments) {
@@ -147,21 +154,29 @@ std::optional<Columns> ColumnsOf(const QStringList& names) {
   return columns;
 }
 
+// "inf" and "nan" are numbers to QLocale but no time or reading of a logger.
 bool IsNumber(const QString& text, double* value = nullptr) {
   bool ok = false;
   const double number = QLocale::c().toDouble(text.trimmed(), &ok);
   if (value) *value = number;
-  return ok;
+  return ok && std::isfinite(number);
+}
+
+// A reading line is one line: a quoted field's line breaks and TABs become blanks.
+QString OneLine(QString text) {
+  for (QChar& c : text)
+    if (c < u' ') c = u' ';
+  return text.trimmed();
 }
 
 QString ReadingTextFor(const QString& value, const QString& status) {
-  const QString number = value.trimmed();
+  const QString number = OneLine(value);
   if (!number.isEmpty()) {
     double v = 0;
     if (IsPlainNumber(number) || !IsNumber(number, &v)) return number;
     return QString::number(v, 'f', 3);
   }
-  const QString state = status.trimmed();
+  const QString state = OneLine(status);
   if (state.compare(kError, Qt::CaseInsensitive) == 0) return kErrorReading;
   if (state == kWarmingUp) return kWarmingUpReading;
   return state;
@@ -177,10 +192,10 @@ std::optional<ExchangeRead> ReadTable(const QList<QStringList>& records) {
   read.lambda = columns->lambda;
   for (qsizetype r = header; r < records.size(); ++r) {
     const QStringList& fields = records[r];
-    const QString first = fields.value(0).trimmed();
-    if (first.startsWith(kMark)) {
-      // "MARK 000 - text": the text is the comment line.
-      QString text = first.mid(kMark.size());
+    const QString first = fields.value(0);
+    if (first.trimmed().startsWith(kMark)) {
+      // "MARK 000 - text": the text is the comment line, empty ones included.
+      QString text = first.mid(first.indexOf(kMark) + kMark.size());
       const qsizetype dash = text.indexOf(QStringLiteral(" - "));
       text = dash >= 0 ? text.mid(dash + 3) : text.trimmed();
       read.comments += text + QStringLiteral("\r\n");
@@ -282,7 +297,7 @@ QByteArray MslBytes(const ExchangeRecording& recording) {
   int mark = 0;
   for (const QString& line : CommentLines(recording.comments))
     bytes += QStringLiteral("MARK %1 - ").arg(mark++, 3, 10, QLatin1Char('0')).toLatin1() +
-             MslField(line).toLatin1() + kLineEnd;
+             OneField(line).toLatin1() + kLineEnd;
   for (const QString& line : recording.lines) {
     const ExchangeRow row = ExchangeRowFor(line);
     bytes += (row.time + u'\t' + row.value + u'\t' + MslField(row.status)).toLatin1() + kLineEnd;

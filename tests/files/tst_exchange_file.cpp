@@ -173,7 +173,7 @@ void TstExchangeFile::roundTrip_data() {
   QTest::addColumn<int>("fuel");
   QTest::addColumn<QString>("comments");
   QTest::addColumn<QString>("expectedComments");
-  const QString comments = QStringLiteral("Warm engine\r\nthird gear pull\r\n");
+  const QString comments = QStringLiteral("Warm engine\r\n\r\nthird gear pull\r\n");
   QTest::newRow("CSV, gasoline") << int(ExchangeFormat::Csv) << 0 << comments << "";
   QTest::newRow("CSV, lambda readout") << int(ExchangeFormat::Csv) << 5 << comments << "";
   QTest::newRow("MSL keeps the comments") << int(ExchangeFormat::Msl) << 0 << comments << comments;
