@@ -20,6 +20,7 @@ class TstMainWindowExchange : public QObject {
   void exportOffersTheWholeRawFile();
   void exportThatCannotWriteSaysWhereAndWhy();
   void openRefusesATableWithoutReadings();
+  void lambdaLogSwitchesToTheLambdaReadout();
   void reviewReportWritesOnePdf();
 };
 
@@ -166,6 +167,27 @@ void TstMainWindowExchange::openRefusesATableWithoutReadings() {
   QCOMPARE(f.prompts.Log().last().text,
            QStringLiteral("This is not a D/A Dide Zidude file and can not be used."));
   QCOMPARE(Rows(w.List1), shown);
+}
+
+void TstMainWindowExchange::lambdaLogSwitchesToTheLambdaReadout() {
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  // Written the way an engine computer's log viewer writes its logs.
+  const QString path = f.Path(QStringLiteral("ecu.msl"));
+  QVERIFY(SaveWholeFile(path,
+                        "\"MS2Extra comms342h2: MS2\"\r\nTime\tRPM\tLambda1\r\n"
+                        "s\tRPM\tLambda\r\n0.000\t850\t0.998\r\n0.100\t900\t0.950\r\n")
+              .ok());
+  f.prompts.ChooseFile(path);
+  f.prompts.Answer(PromptAnswer::Ok);
+  w.mnuOpen_Click();
+  QCOMPARE(f.prompts.Log().last().text,
+           QStringLiteral("This file was set up for Reading Lambda but the program is "
+                          "currently set up for Fuel: Gasoline.  The program will be "
+                          "changed to Reading Lambda to match this data file."));
+  QCOMPARE(w.state().fuelType, qint16(5));
+  QVERIFY(w.mnuLambda->isChecked());
+  QCOMPARE(Rows(w.List1), (QStringList{".0   1.0", ".1   1.0"}));
 }
 
 void TstMainWindowExchange::reviewReportWritesOnePdf() {
