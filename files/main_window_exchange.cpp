@@ -115,6 +115,13 @@ void MainWindow::mnuReviewReport_Click() {
   content.loggerModel = st.loggerModel;
   content.fuelType = st.fuelType;
   content.lines = ListRows();
+  // The list keeps only the chart's three sections of a long recording; the
+  // report shows the whole of it, which a saved, unchanged file still holds.
+  QByteArray saved;
+  if (st.dataChanged == 0 && current.exists() && ReadWholeFile(st.currentFilePath, saved).ok()) {
+    if (const DataFileRead read = ReadDataFile(saved); read.ok())
+      content.lines = ReplotRowsOfLog(read.log);
+  }
   content.comments = st.comments;
   content.programName = kDefaultTitle;
   const QByteArray pdf = ReviewReportPdf(content);

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "app/file_io.h"
@@ -22,6 +24,7 @@ class TstMainWindowExchange : public QObject {
   void openRefusesATableWithoutReadings();
   void lambdaLogSwitchesToTheLambdaReadout();
   void reviewReportWritesOnePdf();
+  void reviewReportCoversTheWholeSavedRecording();
 };
 
 namespace {
@@ -200,6 +203,31 @@ void TstMainWindowExchange::reviewReportWritesOnePdf() {
   QCOMPARE(f.prompts.Log().last().dialog.fileName, QStringLiteral("pull.pdf"));
   QVERIFY(Contents(report).startsWith("%PDF"));
   QCOMPARE(f.prompts.Pending(), 0);
+}
+
+void TstMainWindowExchange::reviewReportCoversTheWholeSavedRecording() {
+  // Five-second sections: the list keeps only the last three after a replot.
+  WindowFixture f;
+  f.WriteSettings(" 5 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n");
+  MainWindow& w = f.Start();
+  DataFileContent content;
+  for (int i = 0; i < 300; ++i)
+    content.log += QStringLiteral("%1   14.7\r\n").arg(i / 10.0, 0, 'f', 1);
+  const QString path = f.Path(QStringLiteral("AFFiles/long"));
+  QVERIFY(SaveWholeFile(path, DataFileBytes(content)).ok());
+  f.prompts.ChooseFile(path);
+  w.mnuOpen_Click();
+  QVERIFY(w.List1->count() < 300);
+  const QString report = f.Path(QStringLiteral("long.pdf"));
+  f.prompts.ChooseFile(report);
+  w.mnuReviewReport_Click();
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdftotext.isEmpty()) QSKIP("poppler-utils (pdftotext) is not installed");
+  QProcess text;
+  text.start(pdftotext, {report, QStringLiteral("-")});
+  QVERIFY(text.waitForFinished(60000));
+  const QByteArray page = text.readAllStandardOutput();
+  QVERIFY2(page.contains("Readings: 300"), page.constData());
 }
 
 QTEST_MAIN(TstMainWindowExchange)
