@@ -15,6 +15,8 @@ class TstCommandLine : public QObject {
   void requests();
   void textOnlyRequests_data();
   void textOnlyRequests();
+  void conversions_data();
+  void conversions();
 };
 
 void TstCommandLine::initTestCase() {
@@ -102,6 +104,8 @@ void TstCommandLine::textOnlyRequests_data() {
   QTest::newRow("a file named --help after --") << QStringList{"--", "--help"} << false;
   QTest::newRow("an option that only starts like one") << QStringList{"--helpful"} << false;
   QTest::newRow("--record needs no window either") << QStringList{"--record"} << true;
+  QTest::newRow("--export needs no window either")
+      << QStringList{"--export", "csv", "run.qmr"} << true;
 }
 
 void TstCommandLine::textOnlyRequests() {
@@ -112,6 +116,68 @@ void TstCommandLine::textOnlyRequests() {
   std::vector<const char*> argv;
   for (const QByteArray& argument : bytes) argv.push_back(argument.constData());
   QCOMPARE(AsksOnlyForText(int(argv.size()), argv.data()), textOnly);
+}
+
+void TstCommandLine::conversions_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<Action>("action");
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QString>("dataFile");
+  QTest::addColumn<QString>("outputFile");
+  QTest::addColumn<QString>("textContains");
+  QTest::newRow("--export with --output, both from the working folder")
+      << QStringList{"--export", "CSV", "runs/a.qmr", "--output", "a.csv"} << Action::Export
+      << "csv"
+      << "/home/tuner/runs/a.qmr"
+      << "/home/tuner/a.csv" << QString();
+  QTest::newRow("--export without --output leaves the name to the data file")
+      << QStringList{"--export", "msl", "/data/b.qmr"} << Action::Export << "msl"
+      << "/data/b.qmr" << QString() << QString();
+  QTest::newRow("--report with --output")
+      << QStringList{"--report", "b.qmr", "--output", "/tmp/b.pdf"} << Action::Report << ""
+      << "/home/tuner/b.qmr"
+      << "/tmp/b.pdf" << QString();
+  QTest::newRow("--export of an unknown format fails")
+      << QStringList{"--export", "xlsx", "a.qmr"} << Action::Fail << ""
+      << ""
+      << ""
+      << "--export takes csv, msl or txt, not \"xlsx\".";
+  QTest::newRow("--export without a data file fails")
+      << QStringList{"--export", "csv"} << Action::Fail << ""
+      << ""
+      << ""
+      << "--export needs one data file; 0 were given.";
+  QTest::newRow("--report with two data files fails")
+      << QStringList{"--report", "a.qmr", "b.qmr"} << Action::Fail << ""
+      << ""
+      << ""
+      << "--report needs one data file; 2 were given.";
+  QTest::newRow("--export and --report at once fail")
+      << QStringList{"--export", "csv", "--report", "a.qmr"} << Action::Fail << ""
+      << ""
+      << ""
+      << "cannot be asked for at once";
+  QTest::newRow("--output alone fails")
+      << QStringList{"--output", "a.csv", "a.qmr"} << Action::Fail << ""
+      << ""
+      << ""
+      << "--output goes with --export or --report.";
+}
+
+void TstCommandLine::conversions() {
+  QFETCH(QStringList, arguments);
+  const CommandLineRequest request = ParseCommandLine(
+      QStringList{QStringLiteral("AFDataLogger")} + arguments, QStringLiteral("/home/tuner"));
+  QTEST(request.action, "action");
+  QTEST(request.exportFormat, "format");
+  QTEST(request.dataFile, "dataFile");
+  QTEST(request.outputFile, "outputFile");
+  QFETCH(QString, textContains);
+  if (textContains.isEmpty())
+    QVERIFY(request.text.isEmpty());
+  else
+    QVERIFY2(request.text.contains(textContains), qPrintable(request.text));
+  QVERIFY(request.fileToOpen.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)
