@@ -81,7 +81,10 @@ int main(int argc, char* argv[]) {
   const CpuSeconds cpuStart = ProcessCpu();
   QElapsedTimer wall;
   wall.start();
-  RunUntil([] { return false; }, int(seconds * 1000));
+  // One plain event loop for the whole wait, so the benchmark adds no wake-ups of its own.
+  QEventLoop loop;
+  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
   const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
   const CpuSeconds cpuEnd = ProcessCpu();
   const double cpu = (cpuEnd.user - cpuStart.user) + (cpuEnd.system - cpuStart.system);
