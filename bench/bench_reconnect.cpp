@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -54,7 +55,14 @@ int main(int argc, char* argv[]) {
   options.model = kLoggerRQG7;
   options.framesPerSecond = 12;
   options.unplugAfterSeconds = 3;
-  options.linkPath = QDir(folder.path()).filePath(QStringLiteral("ports/com1"));
+  // Port 1 bound to the adapter's stable name, which goes away with the device.
+  const QDir dir(folder.path());
+  options.linkPath = dir.filePath(QStringLiteral("by-id/usb-Maker_Logger_0042-if00-port0"));
+  if (!dir.mkpath(QStringLiteral("ports")) ||
+      !QFile::link(options.linkPath, dir.filePath(QStringLiteral("ports/com1")))) {
+    std::fprintf(stderr, "could not bind port 1\n");
+    return 1;
+  }
   if (!logger.Start(options)) {
     std::fprintf(stderr, "simulator: %s\n", qPrintable(logger.ErrorText()));
     return 1;

@@ -254,7 +254,7 @@ bool LoggerSimulator::OpenLine() {
   return true;
 }
 
-void LoggerSimulator::CloseLine(bool keepLink) {
+void LoggerSimulator::CloseLine() {
   tick_.stop();
   delete input_;
   input_ = nullptr;
@@ -264,9 +264,9 @@ void LoggerSimulator::CloseLine(bool keepLink) {
   master_ = -1;
   if (slave_ >= 0) ::close(slave_);
   slave_ = -1;
-  // A pulled adapter leaves the program's ports link pointing at nothing;
-  // the replug points it at the new device.
-  if (!keepLink) RemoveLink();
+  // The link goes with the device, as the system's by-id link of a pulled
+  // adapter does; a replug makes it again for the new device.
+  RemoveLink();
   pending_.clear();
 }
 
@@ -310,7 +310,7 @@ void LoggerSimulator::OnTick() {
   if (unplugAtNs_ >= 0 && now >= unplugAtNs_) {
     unplugAtNs_ = -1;
     if (options_.replugAfterSeconds > 0) {
-      CloseLine(true);
+      CloseLine();
       replug_.start(std::chrono::milliseconds(std::llround(options_.replugAfterSeconds * 1000)));
     } else {
       Stop();

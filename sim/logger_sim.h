@@ -87,7 +87,7 @@ class LoggerSimulator : public QObject {
 
  private:
   bool OpenLine();
-  void CloseLine(bool keepLink = false);
+  void CloseLine();
   void Replug();
   void OnTick();
   void Enqueue(qint64 now);

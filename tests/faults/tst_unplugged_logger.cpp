@@ -3,6 +3,7 @@
 // times and nothing logged for it; a logger away for a minute ends the
 // recording with one clear message. Either way every reading taken is still in
 // the list, the log and the raw file, line for line.
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -40,7 +41,12 @@ struct Unplugged {
     options.framesPerSecond = 12;
     options.unplugAfterSeconds = 1.5;
     options.replugAfterSeconds = replugSeconds;
-    options.linkPath = fx.Path(QStringLiteral("ports/com1"));
+    // Port 1 is bound to the adapter's stable name, which the simulator makes
+    // and takes away with its device as the system does for a USB adapter.
+    options.linkPath = fx.Path(QStringLiteral("by-id/usb-Maker_Logger_0042-if00-port0"));
+    if (!QDir().mkpath(fx.Path(QStringLiteral("ports"))) ||
+        !QFile::link(options.linkPath, fx.Path(QStringLiteral("ports/com1"))))
+      return false;
     if (!sim.Start(options)) return false;
     w->Command1_Click(0);
     w->Timer1->stop();
@@ -141,9 +147,7 @@ void TstUnpluggedLogger::aMinuteWithoutTheLoggerEndsTheRecording() {
   QFETCH(QString, logLineEnd);
   QFETCH(QString, readingPattern);
   Unplugged u;
-  // Back only long after the minute: meanwhile the ports link leads nowhere,
-  // as it does for an adapter that was pulled.
-  QVERIFY2(u.RecordUntilLost(model, 600), qPrintable(u.sim.ErrorText()));
+  QVERIFY2(u.RecordUntilLost(model, 0), qPrintable(u.sim.ErrorText()));
   MainWindow& w = *u.w;
   RecordingState& rs = w.recording();
   AppState& st = w.state();

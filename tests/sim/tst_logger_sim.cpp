@@ -242,7 +242,7 @@ void TestLoggerSim::readerSeesTheLineGoAway() {
 
 void TestLoggerSim::replugComesBackAtTheSameLink() {
   QTemporaryDir folder;
-  const QString link = folder.filePath(QStringLiteral("ports/com1"));
+  const QString link = folder.filePath(QStringLiteral("by-id/usb-Maker_Logger_0042-if00-port0"));
   LoggerSimulator sim;
   QSignalSpy unplugged(&sim, &LoggerSimulator::Unplugged);
   QSignalSpy replugged(&sim, &LoggerSimulator::Replugged);
@@ -254,10 +254,9 @@ void TestLoggerSim::replugComesBackAtTheSameLink() {
   const QString first = sim.SlavePath();
 
   QTRY_COMPARE(unplugged.size(), 1);
-  // Away: the link is left leading nowhere, as a pulled adapter's is.
+  // Away: the link is gone with the device, as a pulled adapter's by-id link is.
   QVERIFY(!sim.IsRunning());
-  QVERIFY(QFileInfo(link).isSymLink());
-  QVERIFY(!QFileInfo::exists(link));
+  QVERIFY(!QFileInfo(link).isSymLink());
 
   QTRY_COMPARE(replugged.size(), 1);
   QVERIFY(sim.IsRunning());
