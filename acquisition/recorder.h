@@ -57,8 +57,9 @@ class Recorder : public QObject {
   // Opens the logger's port; false (after telling the user why) when it cannot.
   bool StartComm();
   // Waits for one frame and makes it the current reading. It ends with a
-  // frame, or after the patience with "Not receiving data.", or when the port
-  // closes under it (quietly, unless the line went away).
+  // frame, or after the patience with "Not receiving data." (or with the
+  // model found in the text received), or when the port closes under it
+  // (quietly, unless the line went away: then the wait for the logger begins).
   void ReadComm();
   // True while a recording waits for its lost logger to come back; its
   // passes then log nothing.
@@ -82,7 +83,7 @@ class Recorder : public QObject {
 
   // One pass's read: a frame is read, stamped and logged (LineLogged). False
   // when a Start inside the read began another recording, so the reading
-  // belongs to none.
+  // belongs to none, and while the recording waits for a lost logger.
   bool ReadAndLogReading();
 
   // One pass at a time, and a Start's first read counts as one: a tick that
