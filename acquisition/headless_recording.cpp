@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "acquisition/reconnect.h"
 #include "acquisition/serial_port.h"
 #include "app/file_io.h"
 #include "app/paths.h"
@@ -25,6 +26,9 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       recorder_(st_, port, prompts, clock),
       out_(out) {
   connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
+  // Without a screen nobody sees a waiting status, and the exit code is how a
+  // service manager learns of the lost line: it ends the recording at once.
+  recorder_.reconnect().SetPatienceSeconds(0);
 }
 
 void HeadlessRecording::Start() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "acquisition/port_identity.h"
 #include "acquisition/port_names.h"
 #include "acquisition/recorder.h"
 #include "acquisition/serial_port.h"
@@ -23,12 +24,6 @@ QString NumberWithSignSpace(int number) {
   return number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
 }
 
-// Ports exist, but this user may not open any of them (only Linux tells).
-// Short lines: the input box shows the prompt unwrapped.
-const QString kNoAccessHint = QStringLiteral(
-    "Some ports exist but your user may not open them.\rTo use serial ports on Linux your user "
-    "must be in the 'dialout' group:\rsudo adduser $USER dialout, then log out and in again.");
-
 }  // namespace
 
 bool MainWindow::StartComm() { return recorder_->StartComm(); }
@@ -47,12 +42,17 @@ void MainWindow::mnuComPort1_Click() {
   LetEventsRun();
 
   const QString settings = LineSettingsFor(st.loggerModel);
+  const QString byIdFolder = SerialByIdFolder();
   QString available;
-  bool accessDenied = false;
+  // What each number is, so the user can tell the logger's adapter from the
+  // others; the numbers alone stay the first line, as the user types them.
+  QList<PortIdentity> identities;
   for (int number = kFirstPort; number <= kLastPort; ++number) {
     sv.port->Close();
     const bool opened = sv.port->Open(number, settings);
-    if (!opened && sv.port->AccessDenied()) accessDenied = true;
+    const bool denied = !opened && sv.port->AccessDenied();
+    if (opened || denied)
+      identities << IdentifyPort(number, sv.port->DeviceName(), opened, denied, byIdFolder);
     LetEventsRun();
     if (opened) available += NumberWithSignSpace(number) + QStringLiteral(",");
   }
@@ -63,10 +63,11 @@ void MainWindow::mnuComPort1_Click() {
     if (available.endsWith(u',')) available.chop(1);
   } else {
     available = QStringLiteral("No Com Ports appear to be available");
-    // A first start on a desktop whose user is not yet in the serial group
-    // looks exactly like a computer without ports; say which it is.
-    if (accessDenied) available += QStringLiteral("\r\r") + kNoAccessHint;
   }
+  // A first start on a desktop whose user is not yet in the serial group
+  // looks exactly like a computer without ports; the list says which it is.
+  const QString details = PortIdentityList(identities);
+  if (!details.isEmpty()) available += QStringLiteral("\r\r") + details;
   const QString prompt = QStringLiteral("Select Com Port Number, a number from 1-16.") +
                          QStringLiteral("\r\r") +
                          QStringLiteral("Available Com Ports on this computer appear to be:") +
@@ -87,6 +88,32 @@ void MainWindow::mnuComPort1_Click() {
     st.comPorts[0] = static_cast<qint16>(RoundHalfEven(value));
     sv.prompts->Message(QStringLiteral("Com Port now set to ") +
                         NumberWithSignSpace(st.comPorts[0]) + QStringLiteral(" ."));
+    for (const PortIdentity& port : identities)
+      if (port.number == st.comPorts[0] && port.opens) OfferAdapterBinding(port);
     return;
   }
+}
+
+void MainWindow::OfferAdapterBinding(const PortIdentity& port) {
+  // Only an adapter the system names for good can be kept; a bare /dev name
+  // may belong to another adapter after the next replug.
+  if (port.byIdPath.isEmpty() || PortBoundTo(sv.folders.work, port.number, port.byIdPath)) return;
+  if (sv.prompts->Message(BindQuestion(port), PromptButtons::YesNo, PromptIcon::Question) !=
+      PromptAnswer::Yes)
+    return;
+  QString error;
+  if (!BindPortToAdapter(sv.folders.work, port.number, port.byIdPath, &error))
+    sv.prompts->Message(QStringLiteral("Com Port %1 could not be bound to the adapter: %2")
+                            .arg(port.number)
+                            .arg(error),
+                        PromptButtons::Ok, PromptIcon::Warning);
+}
+
+void MainWindow::SwitchLoggerModel(qint16 loggerModel) {
+  if (loggerModel == kLoggerRQM9)
+    mnuRQM9_Click();
+  else
+    mnuRQG7_Click();
+  if (rec.stopFlag == 0) Command1_Click(1);
+  Command1_Click(0);
 }

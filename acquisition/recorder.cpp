@@ -20,20 +20,12 @@
 namespace {
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 16;
-// Text that piles up without ever making a frame is the wrong logger or the
-// wrong speed; past this many characters the user is told, once.
-constexpr qsizetype kFormatWarningChars = 5000;
 // The budget is calibrated over this long, then multiplied by 4: a read gives
 // up after about 3 seconds without a frame on any machine. That is long
 // enough for an RQ-M9 line at 19200 baud to bring 5000 characters when the
 // wrong model is chosen, so the format warning can come before the give-up.
 constexpr double kCalibrationSeconds = 0.75;
 constexpr int kPollBudgetMultiplier = 4;
-
-const QString kFormatWarning = QStringLiteral(
-    "Data is being received, but not in format expected.  Click on 'Stop' button to stop this "
-    "data collection.  Then click on Options, then 'A/F Sensor Type' and be sure you've selected "
-    "the proper logger type.");
 
 // Where the user can do something about a port that will not open or went away.
 QString PortHelpText() {
@@ -74,7 +66,9 @@ QString PortOpenFailureText(int portNumber, const QString& device, const QString
 
 Recorder::Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock,
                    QObject* parent)
-    : QObject(parent), settings_(settings), port_(port), prompts_(prompts), clock_(clock) {}
+    : QObject(parent), settings_(settings), port_(port), prompts_(prompts), clock_(clock) {
+  ConnectReconnect();
+}
 
 Recorder::~Recorder() {
   if (rs_.rawFile) rs_.rawFile->close();
@@ -167,30 +161,17 @@ void Recorder::ReadComm() {
       WaitOutPoll([&] { return (outcome = take()) != Outcome::Waiting; });
     if (outcome != Outcome::Waiting) break;
     ++polls;
-    if (rs_.receiveBuffer.size() > kFormatWarningChars && rs_.formatWarningShown == 0) {
-      prompts_.Message(kFormatWarning);
-      rs_.formatWarningShown = 1;
-      rs_.receiveBuffer.clear();
-    }
+    if (rs_.receiveBuffer.size() > kFormatWarningChars && rs_.formatWarningShown == 0)
+      OnTextWithoutFrames();
   }
   lastReadPolls_ = polls;
 
   if (lineLost) {
-    // Ends the recording like a read that gets no frame: what was recorded stays.
-    rs_.stopFlag = 1;
-    prompts_.Message(
-        QStringLiteral("The connection to the logger on Com Port %1 (%2) was lost: %3\r\r"
-                       "The recording has been stopped; the readings recorded so far are kept.  "
-                       "Check the logger and its cable, then click Start again.")
-            .arg(settings_.comPorts[0])
-            .arg(port_->DeviceName(), port_->ErrorText()),
-        PromptButtons::Ok, PromptIcon::Warning);
-    emit LineLost();
+    OnLineWentAway();
   } else if (gaveUp) {
     // Only this read's own give-up: a Stop clicked while it waited also sets
     // stopFlag, and that is no reason to claim the logger went quiet.
-    prompts_.Message(QStringLiteral("Not receiving data."));
-    emit GaveUp();
+    OnNoFrameInPatience();
   }
 }
 
@@ -248,8 +229,10 @@ void Recorder::SetTimeZero(float liveClock) {
 
 bool Recorder::ReadAndLogReading() {
   const quint64 generation = generation_;
+  // Nothing is logged for the time the logger is away; the gap shows in the times.
+  if (WaitingForLogger()) return false;
   ReadComm();
-  if (generation != generation_) return false;
+  if (generation != generation_ || WaitingForLogger()) return false;
   const float elapsed = LiveClock() - rs_.startTimer;
   rs_.elapsedTime = ElapsedTenths(elapsed);
   if (rs_.elapsedTime < 0) prompts_.Message(QStringLiteral("Fix. Negative time."));

@@ -8,12 +8,19 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
+#include "acquisition/model_finder.h"
 #include "app/app_state.h"
 
 class Clock;
 class Prompts;
+class Reconnect;
 class SerialPort;
+
+// Text that piles up without ever making a frame is the wrong logger or the
+// wrong speed; past this many characters the user is told, once.
+inline constexpr qsizetype kFormatWarningChars = 5000;
 
 // What a recording changes as it runs. Flags hold 0 or 1.
 struct RecordingState {
@@ -50,9 +57,17 @@ class Recorder : public QObject {
   // Opens the logger's port; false (after telling the user why) when it cannot.
   bool StartComm();
   // Waits for one frame and makes it the current reading. It ends with a
-  // frame, or after the patience with "Not receiving data.", or when the port
-  // closes under it (quietly, unless the line went away).
+  // frame, or after the patience with "Not receiving data." (or with the
+  // model found in the text received), or when the port closes under it
+  // (quietly, unless the line went away: then the wait for the logger begins).
   void ReadComm();
+  // True while a recording waits for its lost logger to come back; its
+  // passes then log nothing.
+  bool WaitingForLogger() const;
+  // The wait for a lost logger, whose patience a recording without a window
+  // sets to 0 and a test may shorten.
+  Reconnect& reconnect() { return *reconnect_; }
+
   // The polls the last read used.
   qint32 LastReadPolls() const { return lastReadPolls_; }
 
@@ -68,7 +83,7 @@ class Recorder : public QObject {
 
   // One pass's read: a frame is read, stamped and logged (LineLogged). False
   // when a Start inside the read began another recording, so the reading
-  // belongs to none.
+  // belongs to none, and while the recording waits for a lost logger.
   bool ReadAndLogReading();
 
   // One pass at a time, and a Start's first read counts as one: a tick that
@@ -108,11 +123,22 @@ class Recorder : public QObject {
   void StatusText(const QString& text);
   // A read ended without a frame after its patience ran out.
   void GaveUp();
-  // The line went away during a read; the port is closed.
+  // The line went away and did not come back in time (or at once, when the
+  // wait's patience is 0); the port is closed and the recording stopped.
   void LineLost();
+  // The user agreed to switch to the logger model found in the text received.
+  void ModelSwitchAsked(qint16 loggerModel);
 
  private:
   void WriteRawLine(const QString& line);
+  void ConnectReconnect();
+  // The outcomes of a read that found no frame.
+  void OnLineWentAway();
+  void OnNoFrameInPatience();
+  void OnTextWithoutFrames();
+  void EndLostRecording();
+  // The model whose frames the received text holds, when it is not the chosen one.
+  std::optional<ModelGuess> OtherModelInBuffer() const;
 
   AppState& settings_;
   SerialPort* port_;  // none in windows that never record
@@ -128,6 +154,12 @@ class Recorder : public QObject {
   // here so its single-precision value stays fine-grained however long the
   // program runs.
   double liveClockOrigin_ = 0;
+  Reconnect* reconnect_ = nullptr;
+  // The recording, device and reason of the last lost line, for the message
+  // when the wait gives up.
+  quint64 lostGeneration_ = 0;
+  QString lostDevice_;
+  QString lostReason_;
 };
 
 // The text of the message for a port that will not open.

@@ -2,8 +2,12 @@ list(APPEND AFLOG_CORE_SOURCES
   acquisition/port_names.cpp
   acquisition/frame_reader.cpp
   acquisition/recorder.cpp
+  acquisition/recorder_outcomes.cpp
   acquisition/headless_recording.cpp
   acquisition/reading_line.cpp
+  acquisition/model_finder.cpp
+  acquisition/port_identity.cpp
+  acquisition/reconnect.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   acquisition/qt_serial_port.cpp

@@ -62,6 +62,10 @@ void MainWindow::InitActionsConnections() {
   connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
   connect(recorder_, &Recorder::LineLogged, this, &MainWindow::ShowLoggedLine);
   connect(recorder_, &Recorder::StatusText, Label7, &QLabel::setText);
+  // Queued: the switch stops and starts the recording, which waits for the
+  // read that found the model to finish.
+  connect(recorder_, &Recorder::ModelSwitchAsked, this, &MainWindow::SwitchLoggerModel,
+          Qt::QueuedConnection);
   connect(Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
   connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
   connect(chart_, &StripChart::SectionReused, this, &MainWindow::TrimLogAndList);

@@ -22,6 +22,7 @@ class QWindow;
 class PictureBox;
 class Gauge;
 class StripChart;
+struct PortIdentity;
 struct ChartSettings;
 struct LineControl;
 struct ShapeControl;
@@ -174,6 +175,9 @@ class MainWindow : public QMainWindow {
   void mnuComPort1_Click();
   void mnuRQG7_Click();
   void mnuRQM9_Click();
+  // The model the recorder found on the line, chosen as the A/F Sensor Type
+  // menu would choose it; a recording under way starts again with it.
+  void SwitchLoggerModel(qint16 loggerModel);
   void mnuDoNotRecordToFile_Click();
   void mnuRecordToFile_Click();
   void mnuComments_Click();
@@ -229,6 +233,8 @@ class MainWindow : public QMainWindow {
   void FinishPendingStops();
   // A reading line the recorder logged: the readout, the log and the list.
   void ShowLoggedLine(const QString& line, double elapsedTime, const QString& readingText);
+  // After a port number was chosen: offer to keep it bound to its adapter.
+  void OfferAdapterBinding(const PortIdentity& port);
 
   AppState st;
   Services sv;

@@ -59,6 +59,7 @@ run bench_read_comm --seconds 20
 run bench_replot --repeat 3
 run bench_startup --repeat 5
 run bench_latency --frames 200
+run bench_reconnect --seconds 20
 
 rec="$logs/bench_recording.log"
 cpu=$(pick "$rec" 's/.*: ([0-9.]+) % of one core per wall second.*/\1/p')
@@ -73,6 +74,8 @@ growth=$(awk -v a="$mem_wrapped" -v b="$mem_end" 'BEGIN {
 mem_verdict=$(awk -v a="$mem_wrapped" -v b="$mem_end" 'BEGIN {
   if (a !~ /^[0-9]+$/ || b !~ /^[0-9]+$/) { print "?"; exit }
   print (b - a <= a * 0.02) ? "ok" : "GROWS" }')
+
+wait_cpu=$(pick "$logs/bench_reconnect.log" 's/^CPU while waiting: ([0-9.]+) % of one core.*/\1/p')
 
 reader_cpu=$(pick "$logs/bench_read_comm.log" 's/^CPU per wall second: ([0-9.]+) % of one core.*/\1/p')
 
@@ -104,6 +107,7 @@ row "$(printf '%062d' 0 | tr 0 -)" "$(printf '%038d' 0 | tr 0 -)" "-------------
 row "CPU per wall second, recording at 12 frames/s (${record_seconds} s)" "${cpu} % of one core" "< 5 %" "$(below "$cpu" 5)"
 row "  readings logged per second in that recording" "${logged}/s" "" ""
 row "  frame reader alone, reads back to back (20 s)" "${reader_cpu} % of one core" "" ""
+row "CPU while waiting for a pulled logger (20 s)" "${wait_cpu} % of one core" "< 1 %" "$(below "$wait_cpu" 1)"
 row "Resident memory after the chart wrapped vs later" "${mem_wrapped} KiB at ${mem_at} s, ${mem_end} KiB at ${mem_end_at} s" "no growth (2 %)" "$mem_verdict"
 row "  change" "$growth" "" ""
 row "Replot of ${replot_rows} readings (open + replot, median of 3)" "${replot} ms" "< 1000 ms" "$(below "$replot" 1000)"

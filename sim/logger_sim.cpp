@@ -109,6 +109,8 @@ LoggerSimulator::LoggerSimulator(QObject* parent) : QObject(parent) {
   tick_.setSingleShot(true);
   tick_.setTimerType(Qt::PreciseTimer);
   connect(&tick_, &QTimer::timeout, this, &LoggerSimulator::OnTick);
+  replug_.setSingleShot(true);
+  connect(&replug_, &QTimer::timeout, this, &LoggerSimulator::Replug);
 }
 
 LoggerSimulator::~LoggerSimulator() { Stop(); }
@@ -175,8 +177,8 @@ bool LoggerSimulator::Start(const Options& options) {
     error_ = QStringLiteral("The frame rate must be above 0 and at most 1000 per second.");
     return false;
   }
-  if (options.baud < 0 || options.unplugAfterSeconds < 0) {
-    error_ = QStringLiteral("The baud rate and the unplug time cannot be negative.");
+  if (options.baud < 0 || options.unplugAfterSeconds < 0 || options.replugAfterSeconds < 0) {
+    error_ = QStringLiteral("The baud rate and the unplug and replug times cannot be negative.");
     return false;
   }
   options_ = options;
@@ -188,10 +190,32 @@ bool LoggerSimulator::Start(const Options& options) {
   const int baud = options.baud > 0 ? options.baud : DefaultBaud(options.model);
   byteNs_ = std::max<qint64>(1, 1'000'000'000LL * kBitsPerByte / baud);
 
-  auto fail = [this](const QString& why) {
-    const QString kept = why;
+  baud_ = baud;
+  if (!OpenLine()) {
+    const QString kept = error_;
     Stop();
     error_ = kept;
+    return false;
+  }
+
+  pending_.clear();
+  frameIndex_ = 0;
+  lineFreeAtNs_ = 0;
+  blocked_ = false;
+  garbageState_ = options.seed;
+  bytesSent_ = 0;
+  framesSent_ = 0;
+  unplugAtNs_ =
+      options.unplugAfterSeconds > 0 ? std::llround(options.unplugAfterSeconds * 1e9) : -1;
+  clock_.start();
+  // The first frame goes out from the event loop, never from inside Start.
+  tick_.start(0);
+  return true;
+}
+
+bool LoggerSimulator::OpenLine() {
+  auto fail = [this](const QString& why) {
+    error_ = why;
     return false;
   };
 
@@ -214,7 +238,7 @@ bool LoggerSimulator::Start(const Options& options) {
   if (::tcgetattr(slave_, &settings) != 0) return fail(SystemError("tcgetattr"));
   ::cfmakeraw(&settings);
   settings.c_cflag |= CLOCAL | CREAD;
-  if (const speed_t speed = SpeedConstant(baud); speed != B0) ::cfsetspeed(&settings, speed);
+  if (const speed_t speed = SpeedConstant(baud_); speed != B0) ::cfsetspeed(&settings, speed);
   if (::tcsetattr(slave_, TCSANOW, &settings) != 0) return fail(SystemError("tcsetattr"));
 
   // The pacing runs on the caller's event loop: a write must never block it.
@@ -222,27 +246,15 @@ bool LoggerSimulator::Start(const Options& options) {
   if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
     return fail(SystemError("fcntl"));
 
-  if (!options.linkPath.isEmpty() && !MakeLink(options.linkPath)) return fail(error_);
+  if (!options_.linkPath.isEmpty() && !MakeLink(options_.linkPath)) return fail(error_);
 
   input_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
   connect(input_, &QSocketNotifier::activated, this, &LoggerSimulator::DrainInput);
 
-  pending_.clear();
-  frameIndex_ = 0;
-  lineFreeAtNs_ = 0;
-  blocked_ = false;
-  garbageState_ = options.seed;
-  bytesSent_ = 0;
-  framesSent_ = 0;
-  unplugAtNs_ =
-      options.unplugAfterSeconds > 0 ? std::llround(options.unplugAfterSeconds * 1e9) : -1;
-  clock_.start();
-  // The first frame goes out from the event loop, never from inside Start.
-  tick_.start(0);
   return true;
 }
 
-void LoggerSimulator::Stop() {
+void LoggerSimulator::CloseLine() {
   tick_.stop();
   delete input_;
   input_ = nullptr;
@@ -252,8 +264,30 @@ void LoggerSimulator::Stop() {
   master_ = -1;
   if (slave_ >= 0) ::close(slave_);
   slave_ = -1;
+  // The link goes with the device, as the system's by-id link of a pulled
+  // adapter does; a replug makes it again for the new device.
   RemoveLink();
   pending_.clear();
+}
+
+void LoggerSimulator::Replug() {
+  // A new device, as the system gives a USB adapter that comes back, at the
+  // same link; the frames go on from the simulator's own clock.
+  if (!OpenLine()) {
+    const QString kept = error_;
+    CloseLine();
+    error_ = kept;
+    return;
+  }
+  lineFreeAtNs_ = 0;
+  blocked_ = false;
+  tick_.start(0);
+  emit Replugged();
+}
+
+void LoggerSimulator::Stop() {
+  replug_.stop();
+  CloseLine();
 }
 
 bool LoggerSimulator::WriteRaw(const QByteArray& bytes) {
@@ -274,7 +308,13 @@ bool LoggerSimulator::WriteRaw(const QByteArray& bytes) {
 void LoggerSimulator::OnTick() {
   const qint64 now = clock_.nsecsElapsed();
   if (unplugAtNs_ >= 0 && now >= unplugAtNs_) {
-    Stop();
+    unplugAtNs_ = -1;
+    if (options_.replugAfterSeconds > 0) {
+      CloseLine();
+      replug_.start(std::chrono::milliseconds(std::llround(options_.replugAfterSeconds * 1000)));
+    } else {
+      Stop();
+    }
     emit Unplugged();
     return;
   }

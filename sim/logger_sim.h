@@ -34,7 +34,10 @@ class LoggerSimulator : public QObject {
     double warmupSeconds = -1;  // below 0: that of the logger on the line
     Mode mode = Mode::Normal;
     double unplugAfterSeconds = 0;  // 0: never
-    QString linkPath;               // empty: no link to the slave device
+    // After an unplug, a new pseudo-terminal this many seconds later at the
+    // same link, as a USB adapter comes back under a new name; 0: never.
+    double replugAfterSeconds = 0;
+    QString linkPath;  // empty: no link to the slave device
     quint64 seed = 1;
   };
 
@@ -79,8 +82,13 @@ class LoggerSimulator : public QObject {
  signals:
   // Sent after the simulator pulled its own plug (unplugAfterSeconds).
   void Unplugged();
+  // Sent when it is back on a new pseudo-terminal (replugAfterSeconds).
+  void Replugged();
 
  private:
+  bool OpenLine();
+  void CloseLine();
+  void Replug();
   void OnTick();
   void Enqueue(qint64 now);
   void SendDue(qint64 now);
@@ -103,7 +111,9 @@ class LoggerSimulator : public QObject {
   QString error_;
   QSocketNotifier* input_ = nullptr;
 
+  int baud_ = 0;
   QTimer tick_;
+  QTimer replug_;
   QElapsedTimer clock_;
   QByteArray pending_;
   qint64 frameIndex_ = 0;

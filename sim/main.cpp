@@ -1,6 +1,7 @@
 // afsim: a wideband logger on a pseudo-terminal, for trying the program on a
 // desk without an engine. Prints the device to open, one line, then sends
 // frames until the duration is up, it unplugs itself, or it is told to stop.
+// With --replug-after it comes back after an unplug and prints the new device.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
       {QStringLiteral("unplug-after"),
        QStringLiteral("Pull the plug after this many seconds (default 0: never)."),
        QStringLiteral("seconds")},
+      {QStringLiteral("replug-after"),
+       QStringLiteral("After an unplug, come back on a new device at the same --link this many "
+                      "seconds later (default 0: never)."),
+       QStringLiteral("seconds")},
       {QStringLiteral("link"),
        QStringLiteral("Make a symbolic link to the device here, e.g. <program>/ports/com1."),
        QStringLiteral("path")},
@@ -135,10 +140,11 @@ int main(int argc, char** argv) {
       !ParseNumber(parser, QStringLiteral("baud"), &baud) ||
       !ParseNumber(parser, QStringLiteral("warmup"), &sim.warmupSeconds) ||
       !ParseNumber(parser, QStringLiteral("unplug-after"), &sim.unplugAfterSeconds) ||
+      !ParseNumber(parser, QStringLiteral("replug-after"), &sim.replugAfterSeconds) ||
       !ParseNumber(parser, QStringLiteral("duration"), &duration))
     return Fail(
-        QStringLiteral("--rate, --baud, --warmup, --unplug-after and --duration take "
-                       "numbers of 0 or more"));
+        QStringLiteral("--rate, --baud, --warmup, --unplug-after, --replug-after and --duration "
+                       "take numbers of 0 or more"));
   if (baud != std::floor(baud) || baud > 4'000'000)
     return Fail(QStringLiteral("--baud takes a whole number"));
   sim.baud = int(baud);
@@ -161,7 +167,14 @@ int main(int argc, char** argv) {
 
   LoggerSimulator simulator;
   if (!simulator.Start(sim)) return Fail(simulator.ErrorText());
-  QObject::connect(&simulator, &LoggerSimulator::Unplugged, &app, &QCoreApplication::quit);
+  // A logger that comes back keeps the simulator running; it prints each new device.
+  if (sim.replugAfterSeconds > 0)
+    QObject::connect(&simulator, &LoggerSimulator::Replugged, &app, [&simulator] {
+      std::printf("%s\n", qPrintable(simulator.SlavePath()));
+      std::fflush(stdout);
+    });
+  else
+    QObject::connect(&simulator, &LoggerSimulator::Unplugged, &app, &QCoreApplication::quit);
   if (duration > 0)
     QTimer::singleShot(std::chrono::milliseconds(std::llround(duration * 1000)), &app,
                        &QCoreApplication::quit);

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include "acquisition/port_identity.h"
 #include "tests/acquisition/line_fixture.h"
 #include "tests/support/unprivileged.h"
 
@@ -20,8 +22,13 @@ const QString kRetry =
 const QString kTitle = QStringLiteral("Select Com Port Number");
 const QString kNoPorts = QStringLiteral("No Com Ports appear to be available");
 const QString kNoAccessHint = QStringLiteral(
-    "Some ports exist but your user may not open them.\rTo use serial ports on Linux your user "
-    "must be in the 'dialout' group:\rsudo adduser $USER dialout, then log out and in again.");
+    "To use serial ports on Linux your user must be in the 'dialout' group:\rsudo adduser $USER "
+    "dialout, then log out and in again.");
+
+// The line of the port list for port `number` behind a link to `device`.
+QString LinkedLine(int number, const QString& link, const QString& device) {
+  return QStringLiteral("%1  %2 = %3").arg(number, 5).arg(link, device);
+}
 
 QString ScanPrompt(const QString& list) {
   return QStringLiteral(
@@ -58,6 +65,8 @@ LoggerSimulator::Options QuietLogger(int model = kLoggerRQG7) {
 }
 }  // namespace
 
+Q_DECLARE_METATYPE(PromptAnswer)
+
 class TstPortChoice : public QObject {
   Q_OBJECT
  private slots:
@@ -73,6 +82,8 @@ class TstPortChoice : public QObject {
   void scanNamesTheGroupWhenNoPortMayBeOpened();
   void answers_data();
   void answers();
+  void chosenAdapterIsBoundToItsNumber_data();
+  void chosenAdapterIsBoundToItsNumber();
   void scanDuringRecordingStopsItFirst();
 };
 
@@ -169,16 +180,23 @@ void TstPortChoice::scanListsThePortsThatOpen() {
 
   // Numbers without a link fall back to this machine's own devices; one that
   // opens here (an on-board /dev/ttyS0, say) is rightly listed as well.
+  // Below the numbers, what each one is: here the link and the simulator's device.
   QString expected = QStringLiteral(" 1, 3");
+  QStringList lines{LinkedLine(1, f.PortLink(1), f.sim.SlavePath()),
+                    LinkedLine(3, f.PortLink(3), second.SlavePath())};
   QtSerialPort probe(QDir::tempPath() + QStringLiteral("/no-such-program-folder"));
   for (int n = 1; n <= 16 && othersFallBack; ++n) {
     if (n == 1 || n == 3) continue;
     if (probe.Open(n, QStringLiteral("9600,N,8,1"))) {
       qInfo("port %d (%s) opens on this machine", n, qPrintable(probe.DeviceName()));
       expected = QStringLiteral("%1, %2").arg(expected).arg(n);
+      // What this machine's own device is depends on the machine.
+      lines << PortIdentityLine(
+          IdentifyPort(n, probe.DeviceName(), true, false, SerialByIdFolder()));
     }
     probe.Close();
   }
+  expected += QStringLiteral("\r\r") + lines.join(u'\r');
   f.prompts.Answer(PromptAnswer::Ok);
   f.prompts.Type(QStringLiteral("1"));
   f.prompts.Answer(PromptAnswer::Ok);
@@ -221,15 +239,12 @@ void TstPortChoice::scanWithNoPortsSaysSo() {
 
 void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened_data() {
   QTest::addColumn<bool>("devicesThere");
-  QTest::addColumn<QString>("list");
-  QTest::newRow("every port a device this user may not open")
-      << true << kNoPorts + QStringLiteral("\r\r") + kNoAccessHint;
-  QTest::newRow("every port a device that is not there") << false << kNoPorts;
+  QTest::newRow("every port a device this user may not open") << true;
+  QTest::newRow("every port a device that is not there") << false;
 }
 
 void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened() {
   QFETCH(bool, devicesThere);
-  QFETCH(QString, list);
   if (::geteuid() == 0) {
     const UnprivilegedRun run = RunCurrentCaseUnprivileged();
     if (!run.ran) QSKIP(qPrintable(run.skipReason));
@@ -249,6 +264,15 @@ void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened() {
     QVERIFY(file.setPermissions(QFileDevice::Permissions()));
   }
   for (int n = 1; n <= 16; ++n) QVERIFY(QFile::link(device, f.PortLink(n)));
+  // Each refused number is listed as such, and the hint follows them.
+  QString list = kNoPorts;
+  if (devicesThere) {
+    QStringList lines;
+    for (int n = 1; n <= 16; ++n)
+      lines << LinkedLine(n, f.PortLink(n), QFileInfo(device).canonicalFilePath()) +
+                   QStringLiteral("  exists, but your user may not open it");
+    list += QStringLiteral("\r\r") + lines.join(u'\r') + QStringLiteral("\r\r") + kNoAccessHint;
+  }
   MainWindow& w = f.Start(kLoggerRQG7, 100);
   f.prompts.Answer(PromptAnswer::Ok);
   f.prompts.Type(QString());
@@ -258,6 +282,59 @@ void TstPortChoice::scanNamesTheGroupWhenNoPortMayBeOpened() {
   QCOMPARE(f.prompts.Log().size(), 2);
   QCOMPARE(f.prompts.Log()[1].text, ScanPrompt(list));
   QCOMPARE(f.port.AccessDenied(), devicesThere);
+}
+
+void TstPortChoice::chosenAdapterIsBoundToItsNumber_data() {
+  QTest::addColumn<PromptAnswer>("answer");
+  QTest::newRow("Yes links the number to the adapter's stable name") << PromptAnswer::Yes;
+  QTest::newRow("No leaves the number as it was") << PromptAnswer::No;
+}
+
+void TstPortChoice::chosenAdapterIsBoundToItsNumber() {
+  QFETCH(PromptAnswer, answer);
+  LineFixture f;
+  QVERIFY(LinkOthersToNothing(f, {2}));
+  QVERIFY2(f.Plug(f.sim, QuietLogger(), 2), qPrintable(f.sim.ErrorText()));
+  // The system's stable names, as udev makes them for USB adapters.
+  const QString byId = f.Path(QStringLiteral("by-id"));
+  QVERIFY(QDir().mkpath(byId));
+  const QString stable = byId + QStringLiteral("/usb-Maker_Logger_Cable_0042-if00-port0");
+  QVERIFY(QFile::link(f.sim.SlavePath(), stable));
+  qputenv("AFLOG_SERIAL_BY_ID", QFile::encodeName(byId));
+  const auto unset = qScopeGuard([] { qunsetenv("AFLOG_SERIAL_BY_ID"); });
+  MainWindow& w = f.Start(kLoggerRQG7, 100);
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Type(QStringLiteral("2"));
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Answer(answer);
+
+  w.mnuComPort1_Click();
+
+  const QList<ScriptedPrompts::Record>& log = f.prompts.Log();
+  QCOMPARE(log.size(), 4);
+  QCOMPARE(log[1].text,
+           ScanPrompt(QStringLiteral(" 2\r\r") + LinkedLine(2, f.PortLink(2), f.sim.SlavePath()) +
+                      QStringLiteral("  (usb-Maker_Logger_Cable_0042-if00-port0)")));
+  QCOMPARE(log[3].text, QStringLiteral("Always use this adapter "
+                                       "(usb-Maker_Logger_Cable_0042-if00-port0) as Com Port 2?"
+                                       "\r\rThe number then follows the adapter when it comes "
+                                       "back under another device name after a replug or a "
+                                       "restart."));
+  QCOMPARE(log[3].buttons, PromptButtons::YesNo);
+  const QFileInfo link(f.PortLink(2));
+  QCOMPARE(link.symLinkTarget(), answer == PromptAnswer::Yes ? stable : f.sim.SlavePath());
+  // Either way port 2 still reaches the logger.
+  QVERIFY(w.StartComm());
+  QCOMPARE(f.prompts.Pending(), 0);
+
+  // Bound already: the next choice of the same number asks nothing more.
+  if (answer != PromptAnswer::Yes) return;
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Type(QStringLiteral("2"));
+  f.prompts.Answer(PromptAnswer::Ok);
+  w.mnuComPort1_Click();
+  QCOMPARE(f.prompts.Log().size(), 7);
+  QCOMPARE(f.prompts.Pending(), 0);
 }
 
 void TstPortChoice::answers_data() {

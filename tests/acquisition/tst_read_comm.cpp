@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "acquisition/model_finder.h"
+#include "acquisition/reconnect.h"
 #include "tests/acquisition/line_fixture.h"
 
 using Mode = LoggerSimulator::Mode;
@@ -159,12 +161,15 @@ void TstReadComm::givesUpAfterTheBudget_data() {
   QTest::addColumn<Mode>("simMode");
   QTest::addColumn<int>("chosenModel");
   QTest::addColumn<qint32>("budget");
+  QTest::addColumn<QString>("message");
   QTest::newRow("silence, budget 0 polls once")
-      << int(kLoggerRQG7) << Mode::Silence << int(kLoggerRQG7) << 0;
+      << int(kLoggerRQG7) << Mode::Silence << int(kLoggerRQG7) << 0 << kNotReceiving;
   QTest::newRow("silence until the budget of 40 ends")
-      << int(kLoggerRQM9) << Mode::Silence << int(kLoggerRQM9) << 40;
+      << int(kLoggerRQM9) << Mode::Silence << int(kLoggerRQM9) << 40 << kNotReceiving;
+  // The frames it did receive say which logger it is; No keeps the give-up.
   QTest::newRow("RQ-M9 frames at 19200 while RQ-G7 is chosen")
-      << int(kLoggerRQG7) << Mode::OtherModel << int(kLoggerRQG7) << 60;
+      << int(kLoggerRQG7) << Mode::OtherModel << int(kLoggerRQG7) << 60
+      << ModelSwitchQuestion(kNotReceiving, ModelGuess{kLoggerRQM9, 19200});
 }
 
 void TstReadComm::givesUpAfterTheBudget() {
@@ -172,6 +177,7 @@ void TstReadComm::givesUpAfterTheBudget() {
   QFETCH(Mode, simMode);
   QFETCH(int, chosenModel);
   QFETCH(qint32, budget);
+  QFETCH(QString, message);
   LineFixture f;
   LoggerSimulator::Options options;
   options.model = simModel;
@@ -180,7 +186,7 @@ void TstReadComm::givesUpAfterTheBudget() {
   QVERIFY2(f.Plug(f.sim, options), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(qint16(chosenModel), budget);
   QVERIFY(w.StartComm());
-  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.Answer(PromptAnswer::No);
   w.recording().currentReading = QStringLiteral("left from before");
 
   w.ReadComm();
@@ -191,7 +197,7 @@ void TstReadComm::givesUpAfterTheBudget() {
   if (simMode == Mode::Silence) QCOMPARE(f.port.reads, budget + 1);
   QCOMPARE(w.recording().stopFlag, qint16(1));
   QCOMPARE(w.recording().currentReading, QString());
-  QCOMPARE(f.prompts.Texts(), QStringList{kNotReceiving});
+  QCOMPARE(f.prompts.Texts(), QStringList{message});
   QCOMPARE(f.prompts.Log().constFirst().title, kDefaultTitle);
   if (simMode == Mode::OtherModel) QVERIFY2(!f.port.pieces.isEmpty(), "frames should have come");
 }
@@ -242,6 +248,9 @@ void TstReadComm::unplugMidReadStopsWithOneMessage() {
   LineFixture f;
   QVERIFY2(f.Plug(f.sim, QuietLogger(kLoggerRQM9)), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQM9, 100000);  // minutes of patience: only the unplug ends it
+  // No wait for the logger to come back (a recording without a window's
+  // way): the read itself ends the recording.
+  w.recorder().reconnect().SetPatienceSeconds(0);
   w.state().comPorts[0] = 1;
   QVERIFY(w.StartComm());
   f.prompts.Answer(PromptAnswer::Ok);
@@ -277,6 +286,7 @@ void TstReadComm::unplugDuringRecordingKeepsEarlierReadings() {
   options.unplugAfterSeconds = 2.0;  // past the start-up's calibration
   QVERIFY2(f.Plug(f.sim, options), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQM9, 100000);
+  w.recorder().reconnect().SetPatienceSeconds(0);
   QVERIFY(w.StartComm());
   f.prompts.Answer(PromptAnswer::Ok);
 

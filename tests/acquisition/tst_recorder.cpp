@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "acquisition/model_finder.h"
 #include "acquisition/qt_serial_port.h"
 #include "acquisition/recorder.h"
 #include "app/system_clock.h"
@@ -113,8 +114,10 @@ void TstRecorder::patienceAtLineSpeed_data() {
   QTest::newRow("fault: noise at 19200 baud spent the patience before 5000 characters came")
       << int(kLoggerRQM9) << Mode::Garbage << int(kLoggerRQM9)
       << QStringList{kFormatWarning, kNotReceiving};
+  // The give-up now also says which logger the frames are from.
   QTest::newRow("fault: RQ-M9 frames with RQ-G7 chosen gave up in 1.7 s")
-      << int(kLoggerRQG7) << Mode::OtherModel << int(kLoggerRQG7) << QStringList{kNotReceiving};
+      << int(kLoggerRQG7) << Mode::OtherModel << int(kLoggerRQG7)
+      << QStringList{ModelSwitchQuestion(kNotReceiving, ModelGuess{kLoggerRQM9, 19200})};
 }
 
 void TstRecorder::patienceAtLineSpeed() {
@@ -133,7 +136,7 @@ void TstRecorder::patienceAtLineSpeed() {
   if (simMode == Mode::OtherModel) options.baud = LoggerSimulator::DefaultBaud(kLoggerRQM9);
   QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
   QVERIFY(recorder.StartComm());
-  for (int i = 0; i < messages.size(); ++i) b.prompts.Answer(PromptAnswer::Ok);
+  for (int i = 0; i < messages.size(); ++i) b.prompts.Answer(PromptAnswer::No);
   QSignalSpy gaveUp(&recorder, &Recorder::GaveUp);
 
   QElapsedTimer took;

@@ -121,8 +121,8 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   QCOMPARE(Lines(raw.readAll()), printed);
   QVERIFY2(printed.size() >= 10, qPrintable(printed.join(u'|')));
   // Time, three blanks, an RQ-M9 reading; the times rise by about a tenth.
-  // The pass that found the line gone logs its time with no reading, as the
-  // window does.
+  // Without a window nobody waits for the logger: the pass that found the
+  // line gone logs its time with no reading and ends the recording.
   const QRegularExpression shape(QStringLiteral("^\\d*\\.\\d   \\d+\\.\\d\\d$"));
   const QRegularExpression noReading(QStringLiteral("^\\d*\\.\\d   $"));
   for (qsizetype i = 0; i < printed.size(); ++i) {

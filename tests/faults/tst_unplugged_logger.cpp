@@ -1,6 +1,9 @@
-// The logger pulled off the line in the middle of a recording: the user is
-// told once, the recording stops, and every reading taken before the plug
-// came out is still in the list, the log and the raw file, line for line.
+// The logger pulled off the line in the middle of a recording. It waits for
+// the logger: a plug that comes back resumes the recording with the gap in its
+// times and nothing logged for it; a logger away for a minute ends the
+// recording with one clear message. Either way every reading taken is still in
+// the list, the log and the raw file, line for line.
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -9,19 +12,79 @@
 #include <QTimer>
 
 #include "acquisition/reading_line.h"
+#include "acquisition/reconnect.h"
 #include "app/numeric.h"
 #include "sim/logger_sim.h"
 #include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
 
+namespace {
+struct Unplugged {
+  WindowFixture fx;
+  LoggerSimulator sim;
+  MainWindow* w = nullptr;
+  QStringList rowsBefore;
+
+  // Records from a simulator that pulls its plug after 1.5 s (and plugs in
+  // again `replugSeconds` later when above 0) until the window waits for it.
+  // The passes are run by hand, a tenth of a second apart on the manual clock.
+  bool RecordUntilLost(int model, double replugSeconds) {
+    w = &fx.Start();
+    AppState& st = w->state();
+    st.loggerModel = static_cast<qint16>(model);
+    st.recordToFile = 1;
+    st.comPorts[0] = 1;
+    st.stripChartSeconds = 15;
+    LoggerSimulator::Options options;
+    options.model = model;
+    options.warmupSeconds = 0;
+    options.framesPerSecond = 12;
+    options.unplugAfterSeconds = 1.5;
+    options.replugAfterSeconds = replugSeconds;
+    // Port 1 is bound to the adapter's stable name, which the simulator makes
+    // and takes away with its device as the system does for a USB adapter.
+    options.linkPath = fx.Path(QStringLiteral("by-id/usb-Maker_Logger_0042-if00-port0"));
+    if (!QDir().mkpath(fx.Path(QStringLiteral("ports"))) ||
+        !QFile::link(options.linkPath, fx.Path(QStringLiteral("ports/com1"))))
+      return false;
+    if (!sim.Start(options)) return false;
+    w->Command1_Click(0);
+    w->Timer1->stop();
+    for (int passes = 0; passes < 200 && !w->recorder().WaitingForLogger(); ++passes) Pass();
+    rowsBefore = Rows(w->List1);
+    return w->recorder().WaitingForLogger();
+  }
+  void Pass(double seconds = 0.1) {
+    fx.clock.Advance(seconds);
+    w->Timer1_Timer();
+  }
+  QString LostStatus() const {
+    return QStringLiteral("Logger lost at %1, waiting for it")
+        .arg(Reconnect::TimeOfDayText(fx.clock.wholeSeconds));
+  }
+};
+
+void CheckReadings(const QStringList& rows, const QString& pattern) {
+  const QRegularExpression reading(pattern);
+  for (const QString& row : rows) {
+    const QStringList parts = row.split(QStringLiteral("   "));
+    QCOMPARE(parts.size(), 2);
+    QVERIFY2(reading.match(parts[1]).hasMatch(), qPrintable(row));
+  }
+}
+}  // namespace
+
 class TstUnpluggedLogger : public QObject {
   Q_OBJECT
  private slots:
-  void unplugMidRecordingKeepsEveryLine_data();
-  void unplugMidRecordingKeepsEveryLine();
+  void replugResumesWithTheGapInTheTimes_data();
+  void replugResumesWithTheGapInTheTimes();
+  void aMinuteWithoutTheLoggerEndsTheRecording_data();
+  void aMinuteWithoutTheLoggerEndsTheRecording();
 };
 
-void TstUnpluggedLogger::unplugMidRecordingKeepsEveryLine_data() {
+namespace {
+void ModelRows() {
   QTest::addColumn<int>("model");
   QTest::addColumn<QString>("logLineEnd");
   QTest::addColumn<QString>("readingPattern");
@@ -30,83 +93,100 @@ void TstUnpluggedLogger::unplugMidRecordingKeepsEveryLine_data() {
   QTest::newRow("RQ-M9 pulled after 1.5 s") << int(kLoggerRQM9) << "\r"
                                             << "^\\d{2}\\.\\d{2}$";
 }
+}  // namespace
 
-void TstUnpluggedLogger::unplugMidRecordingKeepsEveryLine() {
+void TstUnpluggedLogger::replugResumesWithTheGapInTheTimes_data() { ModelRows(); }
+
+void TstUnpluggedLogger::replugResumesWithTheGapInTheTimes() {
   QFETCH(int, model);
   QFETCH(QString, logLineEnd);
   QFETCH(QString, readingPattern);
-
-  WindowFixture fx;
-  MainWindow& w = fx.Start();
-  AppState& st = w.state();
+  Unplugged u;
+  QVERIFY2(u.RecordUntilLost(model, 1.0), qPrintable(u.sim.ErrorText()));
+  MainWindow& w = *u.w;
   RecordingState& rs = w.recording();
-  st.loggerModel = static_cast<qint16>(model);
-  st.recordToFile = 1;
-  st.comPorts[0] = 1;
-  st.stripChartSeconds = 15;
-
-  LoggerSimulator sim;
-  LoggerSimulator::Options options;
-  options.model = model;
-  options.warmupSeconds = 0;
-  options.framesPerSecond = 12;
-  options.unplugAfterSeconds = 1.5;
-  options.linkPath = fx.Path(QStringLiteral("ports/com1"));
-  QVERIFY2(sim.Start(options), qPrintable(sim.ErrorText()));
-
-  // Start as F1 does; the passes are then run back to back by hand, a tenth
-  // of a second apart on the manual clock, until the lost line ends them.
-  w.Command1_Click(0);
-  w.Timer1->stop();
+  QCOMPARE(w.Label7->text(), u.LostStatus());
   QCOMPARE(rs.stopFlag, qint16(0));
-  fx.prompts.Answer(PromptAnswer::Ok);
-  int passes = 0;
-  while (rs.stopFlag == 0 && passes < 200) {
-    fx.clock.Advance(0.1);
-    w.Timer1_Timer();
-    ++passes;
+  const qsizetype before = u.rowsBefore.size();
+  QVERIFY2(before >= 8 && before <= 25, qPrintable(u.rowsBefore.join(u'|')));
+
+  // The passes of the gap log nothing; the program's clock runs on meanwhile.
+  for (int i = 0; i < 5; ++i) u.Pass();
+  QCOMPARE(Rows(w.List1), u.rowsBefore);
+  u.fx.clock.Advance(4.5);
+  u.fx.clock.wholeSeconds += 5;
+  QTRY_VERIFY_WITH_TIMEOUT(!w.recorder().WaitingForLogger(), 20000);
+  QCOMPARE(
+      w.Label7->text(),
+      QStringLiteral("Logger back at %1").arg(Reconnect::TimeOfDayText(u.fx.clock.wholeSeconds)));
+  QCOMPARE(rs.stopFlag, qint16(0));
+
+  for (int i = 0; i < 10; ++i) u.Pass();
+  const QStringList rows = Rows(w.List1);
+  QCOMPARE(rows.size(), before + 10);
+  QCOMPARE(rows.mid(0, before), u.rowsBefore);
+  // Before the gap a tenth apart from 0.1; the pass that met the lost line,
+  // the five of the gap and 4.5 s more make the jump; then a tenth apart again.
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const double seconds = i < before ? (i + 1) / 10.0 : (i + 7) / 10.0 + 4.5;
+    QCOMPARE(rows[i].section(QStringLiteral("   "), 0, 0), ElapsedTimeText(seconds));
   }
-  QCOMPARE(rs.stopFlag, qint16(1));
-  QVERIFY(!sim.IsRunning());
+  CheckReadings(rows, readingPattern);
+  QCOMPARE(u.fx.prompts.Log().size(), 0);
+
+  QCOMPARE(LinesEndedBy(w.Text1->Text(), logLineEnd), rows);
+  QFile raw(u.fx.Path(QStringLiteral("TCFiles/TempRAW.txt")));
+  QVERIFY(raw.open(QIODevice::ReadOnly));
+  QCOMPARE(LinesEndedBy(QString::fromLatin1(raw.readAll()), QStringLiteral("\r\n")), rows);
+}
+
+void TstUnpluggedLogger::aMinuteWithoutTheLoggerEndsTheRecording_data() { ModelRows(); }
+
+void TstUnpluggedLogger::aMinuteWithoutTheLoggerEndsTheRecording() {
+  QFETCH(int, model);
+  QFETCH(QString, logLineEnd);
+  QFETCH(QString, readingPattern);
+  Unplugged u;
+  QVERIFY2(u.RecordUntilLost(model, 0), qPrintable(u.sim.ErrorText()));
+  MainWindow& w = *u.w;
+  RecordingState& rs = w.recording();
+  AppState& st = w.state();
+  QCOMPARE(w.Label7->text(), u.LostStatus());
+  QCOMPARE(u.fx.prompts.Log().size(), 0);
+
+  // A minute on the program's clock; the next retry finds the device still gone.
+  u.fx.prompts.Answer(PromptAnswer::Ok);
+  u.fx.clock.Advance(Reconnect::kPatienceSeconds + 1);
+  QTRY_COMPARE_WITH_TIMEOUT(rs.stopFlag, qint16(1), 20000);
+  QVERIFY(!w.recorder().WaitingForLogger());
 
   // One clear message, naming the port and what to do.
-  QCOMPARE(fx.prompts.Log().size(), 1);
-  const ScriptedPrompts::Record& box = fx.prompts.Log().constFirst();
+  QCOMPARE(u.fx.prompts.Log().size(), 1);
+  const ScriptedPrompts::Record& box = u.fx.prompts.Log().constFirst();
   QVERIFY2(box.text.startsWith(QStringLiteral("The connection to the logger on Com Port 1 (")),
            qPrintable(box.text));
   QVERIFY2(box.text.contains(QStringLiteral("The recording has been stopped; the readings "
                                             "recorded so far are kept.")),
            qPrintable(box.text));
   QCOMPARE(box.icon, PromptIcon::Warning);
+  QCOMPARE(w.Label7->text(), QString());
 
   // Later ticks find the loop idle and log nothing.
   const QStringList rows = Rows(w.List1);
-  for (int i = 0; i < 5; ++i) {
-    fx.clock.Advance(0.1);
-    w.Timer1_Timer();
-  }
+  QCOMPARE(rows, u.rowsBefore);
+  for (int i = 0; i < 5; ++i) u.Pass();
   QCOMPARE(Rows(w.List1), rows);
   QCOMPARE(w.Label1[3]->text(), st.startHint);
-  QCOMPARE(fx.prompts.Log().size(), 1);
+  QCOMPARE(u.fx.prompts.Log().size(), 1);
 
-  // About 1.5 s of readings: every pass before the unplug logged one, with
-  // its time a tenth after the one before; the pass that met the lost line
-  // completes with an empty reading, as a pass that gets no frame does.
+  // About 1.5 s of readings, a tenth apart, and no empty line for the loss.
   QVERIFY2(rows.size() >= 8 && rows.size() <= 25, qPrintable(rows.join(u'|')));
-  const QRegularExpression reading(readingPattern);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const QStringList parts = rows[i].split(QStringLiteral("   "));
-    QCOMPARE(parts.size(), 2);
-    QCOMPARE(parts[0], ElapsedTimeText((i + 1) / 10.0));
-    if (i + 1 < rows.size())
-      QVERIFY2(reading.match(parts[1]).hasMatch(), qPrintable(rows[i]));
-    else
-      QCOMPARE(parts[1], QString());
-  }
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    QCOMPARE(rows[i].section(QStringLiteral("   "), 0, 0), ElapsedTimeText((i + 1) / 10.0));
+  CheckReadings(rows, readingPattern);
 
-  // The same lines in the log and, already on disk before any Stop, in the raw file.
   QCOMPARE(LinesEndedBy(w.Text1->Text(), logLineEnd), rows);
-  QFile raw(fx.Path(QStringLiteral("TCFiles/TempRAW.txt")));
+  QFile raw(u.fx.Path(QStringLiteral("TCFiles/TempRAW.txt")));
   QVERIFY(raw.open(QIODevice::ReadOnly));
   QCOMPARE(LinesEndedBy(QString::fromLatin1(raw.readAll()), QStringLiteral("\r\n")), rows);
 }

@@ -53,6 +53,7 @@ class TestLoggerSim : public QObject {
   void rawWritesArriveExactlyAsScripted();
   void readerSeesTheLineGoAway_data();
   void readerSeesTheLineGoAway();
+  void replugComesBackAtTheSameLink();
   void readingsFollowTheDrivingCycle_data();
   void readingsFollowTheDrivingCycle();
 };
@@ -237,6 +238,39 @@ void TestLoggerSim::readerSeesTheLineGoAway() {
   }
   QVERIFY(!sim.IsRunning());
   QTRY_VERIFY(lineGone());
+}
+
+void TestLoggerSim::replugComesBackAtTheSameLink() {
+  QTemporaryDir folder;
+  const QString link = folder.filePath(QStringLiteral("by-id/usb-Maker_Logger_0042-if00-port0"));
+  LoggerSimulator sim;
+  QSignalSpy unplugged(&sim, &LoggerSimulator::Unplugged);
+  QSignalSpy replugged(&sim, &LoggerSimulator::Replugged);
+  LoggerSimulator::Options options;
+  options.unplugAfterSeconds = 0.3;
+  options.replugAfterSeconds = 0.5;
+  options.linkPath = link;
+  QVERIFY2(sim.Start(options), qPrintable(sim.ErrorText()));
+  const QString first = sim.SlavePath();
+
+  QTRY_COMPARE(unplugged.size(), 1);
+  // Away: the link is gone with the device, as a pulled adapter's by-id link is.
+  QVERIFY(!sim.IsRunning());
+  QVERIFY(!QFileInfo(link).isSymLink());
+
+  QTRY_COMPARE(replugged.size(), 1);
+  QVERIFY(sim.IsRunning());
+  QCOMPARE(QFileInfo(link).symLinkTarget(), sim.SlavePath());
+  qInfo("first device %s, then %s", qPrintable(first), qPrintable(sim.SlavePath()));
+  // The frames go on through the same link.
+  QByteArray received;
+  const auto port = OpenReader(link, options.model, &received);
+  QVERIFY(port);
+  QTRY_VERIFY(received.count("\r\n") >= 2);
+  QCOMPARE(unplugged.size(), 1);
+
+  sim.Stop();
+  QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 void TestLoggerSim::readingsFollowTheDrivingCycle_data() {

@@ -1,0 +1,91 @@
+// What a read does when it ends without a frame: the line went away (wait for
+// the logger to come back), the patience ran out, or text piled up that holds
+// no frame of the chosen model (look for the other model in it).
+#include "acquisition/frame_reader.h"
+#include "acquisition/port_names.h"
+#include "acquisition/reconnect.h"
+#include "acquisition/recorder.h"
+#include "acquisition/serial_port.h"
+#include "app/prompts.h"
+
+namespace {
+const QString kNotReceiving = QStringLiteral("Not receiving data.");
+const QString kNotInFormat = QStringLiteral("Data is being received, but not in format expected.");
+const QString kFormatWarning =
+    kNotInFormat + QStringLiteral(
+                       "  Click on 'Stop' button to stop this data collection.  Then click on "
+                       "Options, then 'A/F Sensor Type' and be sure you've selected the proper "
+                       "logger type.");
+
+qint16 EffectiveModel(qint16 loggerModel) {
+  // Any code but the RQ-M9's reads as an RQ-G7.
+  return loggerModel == kLoggerRQM9 ? kLoggerRQM9 : kLoggerRQG7;
+}
+}  // namespace
+
+void Recorder::ConnectReconnect() {
+  reconnect_ = new Reconnect(port_, clock_, this);
+  connect(reconnect_, &Reconnect::StatusText, this, &Recorder::StatusText);
+  connect(reconnect_, &Reconnect::GaveUp, this, &Recorder::EndLostRecording);
+}
+
+bool Recorder::WaitingForLogger() const {
+  // A Stop or a new Start ends the wait; its timer notices at its next retry.
+  return reconnect_->Waiting() && rs_.stopFlag == 0 && lostGeneration_ == generation_;
+}
+
+void Recorder::OnLineWentAway() {
+  lostGeneration_ = generation_;
+  lostDevice_ = port_->DeviceName();
+  lostReason_ = port_->ErrorText();
+  const quint64 generation = generation_;
+  const bool waiting = reconnect_->Begin(
+      settings_.comPorts[0], LineSettingsFor(settings_.loggerModel),
+      [this, generation] { return rs_.stopFlag == 0 && generation_ == generation; });
+  if (!waiting) EndLostRecording();
+}
+
+void Recorder::EndLostRecording() {
+  // Ends the recording like a read that gets no frame: what was recorded stays.
+  rs_.stopFlag = 1;
+  prompts_.Message(
+      QStringLiteral("The connection to the logger on Com Port %1 (%2) was lost: %3\r\r"
+                     "The recording has been stopped; the readings recorded so far are kept.  "
+                     "Check the logger and its cable, then click Start again.")
+          .arg(settings_.comPorts[0])
+          .arg(lostDevice_, lostReason_),
+      PromptButtons::Ok, PromptIcon::Warning);
+  emit LineLost();
+}
+
+std::optional<ModelGuess> Recorder::OtherModelInBuffer() const {
+  std::optional<ModelGuess> guess = ModelFittingText(rs_.receiveBuffer);
+  if (guess && guess->loggerModel == EffectiveModel(settings_.loggerModel)) return std::nullopt;
+  return guess;
+}
+
+void Recorder::OnNoFrameInPatience() {
+  // A slow logger of the other model brings far fewer than the warning's
+  // 5000 characters in a read's patience (about 70 a second at 12 frames).
+  const std::optional<ModelGuess> guess =
+      rs_.receiveBuffer.size() < kFormatWarningChars ? OtherModelInBuffer() : std::nullopt;
+  if (!guess) {
+    prompts_.Message(kNotReceiving);
+  } else if (prompts_.Message(ModelSwitchQuestion(kNotReceiving, *guess), PromptButtons::YesNo,
+                              PromptIcon::Question) == PromptAnswer::Yes) {
+    emit ModelSwitchAsked(guess->loggerModel);
+  }
+  emit GaveUp();
+}
+
+void Recorder::OnTextWithoutFrames() {
+  if (const std::optional<ModelGuess> guess = OtherModelInBuffer()) {
+    if (prompts_.Message(ModelSwitchQuestion(kNotInFormat, *guess), PromptButtons::YesNo,
+                         PromptIcon::Question) == PromptAnswer::Yes)
+      emit ModelSwitchAsked(guess->loggerModel);
+  } else {
+    prompts_.Message(kFormatWarning);
+  }
+  rs_.formatWarningShown = 1;
+  rs_.receiveBuffer.clear();
+}
