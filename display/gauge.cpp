@@ -143,12 +143,18 @@ void Gauge::Redraw(double scaleMin, double scaleMax) {
 }
 
 void Gauge::ShowReading(float reading, double fuelFactor) {
+  const QColor color = PaletteColor(NeedleColorNumber(reading, fuelFactor));
+  const QPointF end = NeedleEnd(NeedleAngle(scale_, reading));
+  // The same reading again (the review cursor and the pass both show it) is
+  // not drawn twice.
+  if (color == needle_.color && end == QPointF(needle_.x2, needle_.y2) &&
+      readout_->palette().color(QPalette::WindowText) == color)
+    return;
   const QRect before = NeedleRect(*this, needle_);
 
-  needle_.color = PaletteColor(NeedleColorNumber(reading, fuelFactor));
+  needle_.color = color;
   SetTextColor(readout_, needle_.color);
 
-  const QPointF end = NeedleEnd(NeedleAngle(scale_, reading));
   needle_.x2 = end.x();
   needle_.y2 = end.y();
   // Only the strip the needle left and the one it now covers are painted again.

@@ -120,7 +120,9 @@ void StripChart::PlotPoint(double reading, double recordTime, bool useRecordedTi
     sectionClockBase_ = liveClock_() - previousX_;
     liveClockState_ = 1;
   }
-  if (!useRecordedTime || ++replayedLines_ % kReplotLinesPerEvents == 0) LetEventsRun();
+  // A live point's events run when its pass returns to the loop, in the same
+  // repaint as the list and the readout; a replot lets them run now and then.
+  if (useRecordedTime && ++replayedLines_ % kReplotLinesPerEvents == 0) LetEventsRun();
 
   // A Start or an Open run during the events above may have laid the chart
   // out anew, and a menu may have changed the thickness: the section and the
@@ -193,5 +195,6 @@ void StripChart::ShowMarker(int section, double recordedSeconds, double height) 
   QLabel* marker = markers_[section];
   marker->move(sections_[section]->ToPixels(x - kMarkerOffsetX, height + kMarkerOffsetY).toPoint());
   marker->show();
-  marker->raise();
+  // Raising a marker that is already on top only repaints it.
+  if (marker->parent()->children().constLast() != marker) marker->raise();
 }
