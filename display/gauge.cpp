@@ -38,13 +38,16 @@ QRect NeedleRect(const PictureBox& picture, const LineControl& needle) {
       .adjusted(-margin, -margin, margin, margin);
 }
 
-void PaintRingAndNeedle(QPainter& painter, const PictureBox& picture, const ShapeControl& ring,
-                        const LineControl& needle) {
+void PaintRing(QPainter& painter, const PictureBox& picture, const ShapeControl& ring) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(ring.borderColor, ring.borderWidth));
   painter.drawEllipse(QRectF(picture.ToPixels(ring.left, ring.top),
                              picture.ToPixels(ring.left + ring.width, ring.top + ring.height)));
+}
+
+void PaintNeedle(QPainter& painter, const PictureBox& picture, const LineControl& needle) {
+  painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(needle.color, needle.width, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(picture.ToPixels(needle.x1, needle.y1), picture.ToPixels(needle.x2, needle.y2));
 }
@@ -137,7 +140,10 @@ void Gauge::Redraw(double scaleMin, double scaleMax) {
     DrawLine(tick.inner.x(), tick.inner.y(), tick.outer.x(), tick.outer.y(),
              PaletteColor(kBrightWhite), 1);
 
-  SetOverlay([this](QPainter& painter) { PaintRingAndNeedle(painter, *this, ring_, needle_); });
+  // The ring, like the ticks, is drawn once into the face; only the needle is
+  // painted at every paint.
+  PaintOnImage([this](QPainter& painter) { PaintRing(painter, *this, ring_); });
+  SetOverlay([this](QPainter& painter) { PaintNeedle(painter, *this, needle_); });
   inGaugeUnits_ = true;
   update();
 }

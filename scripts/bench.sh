@@ -83,14 +83,17 @@ below() {
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 load_before=$(load)
-# Recordings with the window shown, this build and the previous one in turn.
+# The program as a user runs it, window shown, this build and the previous
+# one in turn: only the program's own process is counted.
 for round in $(seq "$rounds"); do
-  run "bench_recording.$round" shown_env "$build/bench/bench_recording" --seconds "$record_seconds"
+  run "user_recording.$round" shown_env "$root/bench/record_as_user.sh" "$build" "$record_seconds"
   if [ -n "$previous" ]; then
-    run "previous_recording.$round" shown_env "$previous/bench/bench_recording" --seconds "$record_seconds"
+    run "previous_recording.$round" shown_env "$root/bench/record_as_user.sh" "$previous" "$record_seconds"
   fi
 done
-cp "$logs/bench_recording.1.log" "$logs/bench_recording.log"
+# The whole recording loop with the simulator in the same process, for the
+# readings per second and the memory.
+run bench_recording shown_env "$build/bench/bench_recording" --seconds "$record_seconds"
 run bench_read_comm hidden_env "$build/bench/bench_read_comm" --seconds 20
 run bench_replot shown_env "$build/bench/bench_replot" --shown --repeat 3
 run bench_startup shown_env "$build/bench/bench_startup" --shown --repeat 5
@@ -101,21 +104,22 @@ fi
 run bench_latency hidden_env "$build/bench/bench_latency" --frames 200
 load_after=$(load)
 
-# recording_cpu PREFIX: the median CPU share of the recordings logged as PREFIX.N.log.
-recording_cpu() {
-  for f in "$logs/$1".*.log; do
-    sed -nE 's/.*: ([0-9.]+) % of one core per wall second.*/\1/p' "$f"
-  done | median
+# runs_of PREFIX EXPR: a field of every PREFIX.N.log, in run order.
+runs_of() {
+  for f in "$logs/$1".*.log; do sed -nE "$2" "$f"; done | paste -sd' '
 }
-cpu=$(recording_cpu bench_recording)
-cpu_runs=$(for f in "$logs"/bench_recording.*.log; do
-  sed -nE 's/.*: ([0-9.]+) % of one core per wall second.*/\1/p' "$f"; done | paste -sd' ')
+cpu_expr='s/^recording ([0-9.]+) % of one core.*/\1/p'
+switch_expr='s/.* ([0-9]+) switches\/s.*/\1/p'
+cpu_runs=$(runs_of user_recording "$cpu_expr")
+cpu=$(echo "$cpu_runs" | tr ' ' '\n' | median)
+switches=$(runs_of user_recording "$switch_expr" | tr ' ' '\n' | median)
 previous_cpu="-"
 previous_cpu_runs=""
+previous_switches="-"
 if [ -n "$previous" ]; then
-  previous_cpu=$(recording_cpu previous_recording)
-  previous_cpu_runs=$(for f in "$logs"/previous_recording.*.log; do
-    sed -nE 's/.*: ([0-9.]+) % of one core per wall second.*/\1/p' "$f"; done | paste -sd' ')
+  previous_cpu_runs=$(runs_of previous_recording "$cpu_expr")
+  previous_cpu=$(echo "$previous_cpu_runs" | tr ' ' '\n' | median)
+  previous_switches=$(runs_of previous_recording "$switch_expr" | tr ' ' '\n' | median)
 fi
 rec="$logs/bench_recording.log"
 logged=$(pick "$rec" 's/.*readings logged [0-9]+ \(([0-9.]+)\/s\).*/\1/p')
@@ -162,11 +166,11 @@ echo "A/F Data Logger benchmarks: $(nproc) CPUs, ${cpu_model:-unknown CPU}; $mod
 echo "Window shown on Xvfb (xcb) for recording, replot and start-up; load average $load_before before, $load_after after"
 row "Measure" "Result" "Target" "Verdict"
 row "$(printf '%064d' 0 | tr 0 -)" "$(printf '%040d' 0 | tr 0 -)" "------------------" "-------"
-row "CPU per wall second, recording at 12 frames/s, window shown" "${cpu} % of one core (median of $rounds)" "<= 1 %" "$(below "$cpu" 1)"
-row "  each run (${record_seconds} s)" "${cpu_runs}" "" ""
+row "CPU of the program, recording RQ-M9 at 12 frames/s, window shown" "${cpu} % of one core (median of $rounds)" "<= 1 %" "$(below "$cpu" 1)"
+row "  each run (${record_seconds} s); context switches/s" "${cpu_runs}; ${switches}/s" "" ""
 row "  previous build, interleaved with these runs" "${previous_cpu} % of one core" "" ""
-[ -n "$previous_cpu_runs" ] && row "  each run of the previous build" "${previous_cpu_runs}" "" ""
-row "  readings logged per second in the first run" "${logged}/s" "" ""
+[ -n "$previous_cpu_runs" ] && row "  each run of the previous build; switches/s" "${previous_cpu_runs}; ${previous_switches}/s" "" ""
+row "  readings logged per second (simulator in the process)" "${logged}/s" "" ""
 row "  frame reader alone, reads back to back (20 s, hidden)" "${reader_cpu} % of one core" "" ""
 row "Resident memory after the chart wrapped vs later" "${mem_wrapped} KiB at ${mem_at} s, ${mem_end} KiB at ${mem_end_at} s" "no growth (2 %)" "$mem_verdict"
 row "  change" "$growth" "" ""
