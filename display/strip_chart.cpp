@@ -10,9 +10,10 @@ namespace {
 const QColor kTraceColor(255, 0, 0);
 const QColor kGridColor(128, 128, 128);
 // A replot replays tens of thousands of lines one after the other; letting
-// the events run after every eighth of them keeps clicks and menus prompt
-// (a few hundredths of a millisecond apart) at a fraction of the cost.
-constexpr unsigned kReplotLinesPerEvents = 8;
+// the events run after every 64th of them keeps clicks and menus prompt
+// (a fraction of a millisecond apart) at a fraction of the cost: each pass
+// over the events is a call into the system.
+constexpr unsigned kReplotLinesPerEvents = 64;
 // Left edges of the sections as designed, in twips; a layout places them anew.
 constexpr int kDesignLeftsTwips[kSectionCount] = {0, 3360, 6720};
 // The "+" marker's centre stands this far right of and below its top-left
