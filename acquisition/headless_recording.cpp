@@ -44,7 +44,6 @@ void HeadlessRecording::Start() {
   st_.channelCount = kAFChannelCount;
 
   RecordingState& rs = recorder_.state();
-  recorder_.MeasurePollBudget();
   if (st_.recordToFile == 1) recorder_.OpenRawFile(JoinPath(options_.workFolder, kRawFileFragment));
   recorder_.BeginRecording();
   {

@@ -1,7 +1,8 @@
 #include "acquisition/recorder.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -20,12 +21,8 @@
 namespace {
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 16;
-// The budget is calibrated over this long, then multiplied by 4: a read gives
-// up after about 3 seconds without a frame on any machine. That is long
-// enough for an RQ-M9 line at 19200 baud to bring 5000 characters when the
-// wrong model is chosen, so the format warning can come before the give-up.
-constexpr double kCalibrationSeconds = 0.75;
-constexpr int kPollBudgetMultiplier = 4;
+// One unit of the read's patience (pollBudget).
+constexpr qint64 kPatienceUnitMs = 10;
 
 // Where the user can do something about a port that will not open or went away.
 QString PortHelpText() {
@@ -39,22 +36,6 @@ QString PortHelpText() {
       "another port under Options, 'Com Port(s)'.  To use serial ports on Linux your user must "
       "be in the 'dialout' group (sudo adduser $USER dialout, then log out and in again).");
 #endif
-}
-// The wait of one poll: events are handled as they come, but the poll lasts
-// its full time whatever arrives. `onWake` runs after each early wake-up and
-// returns true to end the poll there.
-template <typename OnWake>
-bool WaitOutPoll(OnWake onWake) {
-  const QDeadlineTimer pollEnd(kBriefWaitMilliseconds, Qt::PreciseTimer);
-  while (!pollEnd.hasExpired()) {
-    if (!WaitForEventsAtMost(static_cast<int>(pollEnd.remainingTime()))) return false;
-    if (onWake()) return true;
-  }
-  return false;
-}
-
-void WaitOutPoll() {
-  WaitOutPoll([] { return false; });
 }
 }  // namespace
 
@@ -72,26 +53,6 @@ Recorder::Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock
 
 Recorder::~Recorder() {
   if (rs_.rawFile) rs_.rawFile->close();
-}
-
-void Recorder::MeasurePollBudget() {
-  // Each iteration does the string work of one poll (an append and two
-  // searches) and waits as long as a poll does, over a fixed span of the
-  // monotonic clock, so the count measures how many polls fit in that time.
-  rs_.receiveBuffer = QStringLiteral("fdj,afdas,adfs,asdfsa,dsfa,sdfa");
-  const double deadline = clock_.MonotonicSeconds() + kCalibrationSeconds;
-  qint32 count = 0;
-  while (clock_.MonotonicSeconds() <= deadline) {
-    rs_.receiveBuffer += QString();
-    const int comma = rs_.receiveBuffer.indexOf(u',');
-    if (comma >= 0 && !rs_.frameDelimiter.isEmpty() &&
-        rs_.receiveBuffer.indexOf(rs_.frameDelimiter, comma + 1) >= 0) {
-      (void)rs_.receiveBuffer.mid(2, 3);
-    }
-    WaitOutPoll();
-    ++count;
-  }
-  rs_.pollBudget = qMax<qint32>(1, count) * kPollBudgetMultiplier;
 }
 
 bool Recorder::StartComm() {
@@ -115,10 +76,7 @@ void Recorder::ReadComm() {
   rs_.receiveBuffer.clear();
   rs_.currentReading.clear();
   rs_.frameDelimiter = FrameDelimiterFor(settings_.loggerModel);
-  qint32 polls = 0;
   rs_.stopFlag = 0;
-  bool gaveUp = false;
-  bool lineLost = false;
   LetEventsRun();
 
   enum class Outcome { Waiting, Frame, PortClosed };
@@ -130,47 +88,56 @@ void Recorder::ReadComm() {
     if (const std::optional<FrameReading> frame = ReadingFromBuffer(
             rs_.receiveBuffer, rs_.frameDelimiter, settings_.loggerModel, fuelFactor)) {
       rs_.currentReading = frame->reading;
-      if (frame->status) {
-        emit StatusText(*frame->status);
-        LetEventsRun();
-      }
+      if (frame->status) emit StatusText(*frame->status);
       return Outcome::Frame;
     }
     // A port that is not open cannot deliver a frame: the line went away under
     // it, or it was never opened (or a port scan closed it meanwhile).
-    if (!port_->IsOpen()) {
-      lineLost = port_->LineLost();
-      return Outcome::PortClosed;
-    }
+    if (!port_->IsOpen()) return Outcome::PortClosed;
     return Outcome::Waiting;
   };
 
-  for (;;) {
-    if (polls > rs_.pollBudget) {
-      rs_.stopFlag = 1;
+  // One deadline for the whole read. The wait sleeps until an event comes:
+  // bytes on the port, a click, a tick, or the patience timer, which is there
+  // only to wake the last wait. Nothing polls, so a quiet line costs nothing.
+  const qint64 patienceMs = (qint64(qMax(0, rs_.pollBudget)) + 1) * kPatienceUnitMs;
+  QElapsedTimer waited;
+  waited.start();
+  qint64 pausedMs = 0;  // time a box of this read was open, which the patience does not count
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
+  const auto remainingMs = [&] { return patienceMs + pausedMs - waited.elapsed(); };
+
+  Outcome outcome = take();
+  bool gaveUp = false;
+  while (outcome == Outcome::Waiting) {
+    if (remainingMs() <= 0) {
       gaveUp = true;
       break;
     }
-    LetEventsRun();
-    Outcome outcome = take();
-    // The rest of the poll: it sleeps on the port and the event queue until
-    // its time is up, and takes whatever wakes it at once. A poll lasts as
-    // long as an iteration of the calibration whether the line is silent or
-    // busy, so the patience is 2 to 4 seconds in every case.
-    if (outcome == Outcome::Waiting)
-      WaitOutPoll([&] { return (outcome = take()) != Outcome::Waiting; });
-    if (outcome != Outcome::Waiting) break;
-    ++polls;
-    if (rs_.receiveBuffer.size() > kFormatWarningChars && rs_.formatWarningShown == 0)
+    // Started again whenever it is idle: a box that paused the patience moves
+    // the deadline past the timer's.
+    if (!wake.isActive()) wake.start(static_cast<int>(remainingMs()));
+    WaitForEvents();
+    outcome = take();
+    if (outcome == Outcome::Waiting && rs_.receiveBuffer.size() > kFormatWarningChars &&
+        rs_.formatWarningShown == 0) {
+      QElapsedTimer box;
+      box.start();
       OnTextWithoutFrames();
+      pausedMs += box.elapsed();
+    }
   }
-  lastReadPolls_ = polls;
+  lastReadPolls_ =
+      gaveUp ? rs_.pollBudget + 1 : static_cast<qint32>(waited.elapsed() / kPatienceUnitMs);
 
-  if (lineLost) {
+  if (outcome == Outcome::PortClosed && port_->LineLost()) {
     OnLineWentAway();
   } else if (gaveUp) {
     // Only this read's own give-up: a Stop clicked while it waited also sets
     // stopFlag, and that is no reason to claim the logger went quiet.
+    rs_.stopFlag = 1;
     OnNoFrameInPatience();
   }
 }

@@ -21,6 +21,10 @@ class SerialPort;
 // Text that piles up without ever making a frame is the wrong logger or the
 // wrong speed; past this many characters the user is told, once.
 inline constexpr qsizetype kFormatWarningChars = 5000;
+// The read's patience, in 10-ms units (3.5 s): long enough for an RQ-M9 line
+// at 19200 baud to bring 5000 characters when the wrong model is chosen, so
+// the format warning comes before the give-up.
+constexpr qint32 kReadPatiencePolls = 349;
 
 // What a recording changes as it runs. Flags hold 0 or 1.
 struct RecordingState {
@@ -31,7 +35,10 @@ struct RecordingState {
   QString lastLine;                // the latest reading line
   std::unique_ptr<QFile> rawFile;  // open from Start to Stop while recordToFile is 1
 
-  qint32 pollBudget = 0;   // polls after which a read gives up
+  // The read gives up (pollBudget + 1) x 10 ms after it began without a frame.
+  // Fixed, not measured: the read sleeps on the port and a clock, so its time
+  // does not depend on the machine's speed.
+  qint32 pollBudget = kReadPatiencePolls;
   QString frameDelimiter;  // CR for RQ-M9, CR LF otherwise; also ends log lines
   QString receiveBuffer;   // text received by the current read and not yet used
   QString currentReading;  // the latest reading as shown
@@ -50,16 +57,14 @@ class Recorder : public QObject {
   RecordingState& state() { return rs_; }
   const RecordingState& state() const { return rs_; }
 
-  // Measures how many polls fit in half a second of this machine and sets the
-  // read's patience to four times that: 2 to 4 seconds on any computer.
-  void MeasurePollBudget();
-
   // Opens the logger's port; false (after telling the user why) when it cannot.
   bool StartComm();
   // Waits for one frame and makes it the current reading. It ends with a
   // frame, or after the patience with "Not receiving data." (or with the
   // model found in the text received), or when the port closes under it
   // (quietly, unless the line went away: then the wait for the logger begins).
+  // While it waits the window's events run; it sleeps until one comes (port
+  // data among them) or the patience runs out.
   void ReadComm();
   // True while a recording waits for its lost logger to come back; its
   // passes then log nothing.
@@ -68,7 +73,8 @@ class Recorder : public QObject {
   // sets to 0 and a test may shorten.
   Reconnect& reconnect() { return *reconnect_; }
 
-  // The polls the last read used.
+  // How long the last read waited, in the 10-ms units of the patience: the
+  // whole pollBudget + 1 when it gave up.
   qint32 LastReadPolls() const { return lastReadPolls_; }
 
   // A recording begins: the raw file is made afresh (when kept), and the

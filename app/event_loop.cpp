@@ -1,7 +1,6 @@
 #include "app/event_loop.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -29,18 +28,6 @@ void WaitForEventsBriefly() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-bool WaitForEventsAtMost(int milliseconds) {
-  if (milliseconds <= 0) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return false;
-  }
-  const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
-  QTimer* wake = WakeTimer();
-  // Restarted, not kept: a tick left over from a shorter wait would end this
-  // one early and make it look as if something had arrived.
-  wake->start(milliseconds);
+void WaitForEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  // A wake-up within the last millisecond is taken for the timer's own: the
-  // next poll reads the port straight away in any case.
-  return deadline.remainingTimeNSecs() > 1'000'000;
 }

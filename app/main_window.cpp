@@ -116,7 +116,6 @@ void MainWindow::StartUp() {
   qint16 useRecordedTime = 0;
   UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
                ReadingValue(rec.currentReading));
-  MeasurePollBudget();
   rec.stopFlag = 1;
   rec.receiveBuffer.clear();
 }
@@ -142,8 +141,6 @@ int MainWindow::LoadSaveConfig(qint16 SaveFlag) {
   if (read.ok()) ReadSettingsText(bytes, st);
   return read.errorNumber;
 }
-
-void MainWindow::MeasurePollBudget() { recorder_->MeasurePollBudget(); }
 
 void MainWindow::ExitProcedure() {
   if (st.dataChanged == 1) {
@@ -243,11 +240,16 @@ bool MainWindow::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
-QStringList MainWindow::ListRows() const {
+QStringList MainWindow::ListRows() {
+  FlushPendingRows();
   QStringList rows;
   rows.reserve(List1->count());
   for (int i = 0; i < List1->count(); ++i) rows.append(List1->item(i)->text());
   return rows;
+}
+
+void MainWindow::FlushPendingRows() {
+  if (!pendingRows_.isEmpty()) List1->addItems(std::exchange(pendingRows_, QStringList()));
 }
 
 void MainWindow::Activate() {

@@ -68,7 +68,6 @@ class MainWindow : public QMainWindow {
   // Reads (SaveFlag 0) or writes (SaveFlag 1) the settings file. Returns the
   // failure's error number, 0 on success.
   int LoadSaveConfig(qint16 SaveFlag);
-  void MeasurePollBudget();
   void ExitProcedure();
   void SetWindowTitleFromState();
   // No current file: the start-up name "Untitled" in the data folder, and the title.
@@ -224,8 +223,9 @@ class MainWindow : public QMainWindow {
   // Cuts the lines before `firstKept` from the log and the list.
   void TrimLogAndList(const QString& firstKept);
   float LiveClock();
-  // The text of every row of the reading list, top to bottom.
-  QStringList ListRows() const;
+  // The text of every row of the reading list, top to bottom (replayed rows
+  // still held back included).
+  QStringList ListRows();
 
   void StopRecording(int Index);
   void StartRecording();
@@ -235,6 +235,8 @@ class MainWindow : public QMainWindow {
   void ShowLoggedLine(const QString& line, double elapsedTime, const QString& readingText);
   // After a port number was chosen: offer to keep it bound to its adapter.
   void OfferAdapterBinding(const PortIdentity& port);
+  // Puts the replayed rows still held back into the list.
+  void FlushPendingRows();
 
   AppState st;
   Services sv;
@@ -245,4 +247,13 @@ class MainWindow : public QMainWindow {
   bool ended_ = false;
   bool ending_ = false;
   bool firstActivationDone_ = false;  // a pass or Start's first read is waiting for a frame
+  // True while each row of the list is at least half a tenth of a second later
+  // than the one before it, as the rows of a recording are; the row nearest a
+  // time close to the newest row's is then the newest row, found without a scan.
+  bool listRowsRising_ = true;
+  double newestRowTime_ = 0;
+  // Rows of a replot not yet in the list: they go in a batch at a time.
+  QStringList pendingRows_;
+  // Set for one UpdateScreen of a replot whose line the screen will not show.
+  bool holdNeedle_ = false;
 };

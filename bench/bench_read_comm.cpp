@@ -2,8 +2,8 @@
 // against the simulated RQ-M9 sending 12 frames a second, for 30 seconds (or
 // --seconds N). Reports the CPU time of the whole process (window, reader and
 // simulator together) per wall-clock second, and the readings per second.
-// Afterwards one read against a silent logger shows how long the calibrated
-// patience lasts.
+// Afterwards one read against a silent logger shows how long the patience
+// lasts.
 //
 //   bench_read_comm [--seconds N] [--model g7|m9] [--fps F]
 #include <sys/resource.h>
@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
   }
 
   MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
-  window.StartUp();  // calibrates the read's patience on this machine
+  window.StartUp();
   AppState& st = window.state();
   RecordingState& rs = window.recording();
   st.loggerModel = model;
@@ -70,8 +70,8 @@ int main(int argc, char* argv[]) {
 
   QTextStream out(stdout);
   out << "ReadComm back to back, " << (model == kLoggerRQM9 ? "RQ-M9" : "RQ-G7") << " at "
-      << framesPerSecond << " frames/s, " << seconds << " s; poll budget " << rs.pollBudget
-      << " polls\n";
+      << framesPerSecond << " frames/s, " << seconds << " s; patience " << rs.pollBudget
+      << " x 10 ms\n";
   out.flush();
 
   qint64 reads = 0, readings = 0, giveUps = 0;

@@ -1,6 +1,5 @@
 // Start-up as a user meets it: from just before the main window is built to
-// the moment its window is exposed, the half-second calibration of the read's
-// patience included. The real services (message boxes, clock, launcher, serial
+// the moment its window is exposed. The real services (message boxes, clock, launcher, serial
 // port) over a fresh program folder whose settings select the RQ-M9 on port 1.
 // Each run is a process of its own, so every run pays the cold costs (fonts,
 // styles, pictures) that a user's start-up pays.

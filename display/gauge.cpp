@@ -38,13 +38,16 @@ QRect NeedleRect(const PictureBox& picture, const LineControl& needle) {
       .adjusted(-margin, -margin, margin, margin);
 }
 
-void PaintRingAndNeedle(QPainter& painter, const PictureBox& picture, const ShapeControl& ring,
-                        const LineControl& needle) {
+void PaintRing(QPainter& painter, const PictureBox& picture, const ShapeControl& ring) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(ring.borderColor, ring.borderWidth));
   painter.drawEllipse(QRectF(picture.ToPixels(ring.left, ring.top),
                              picture.ToPixels(ring.left + ring.width, ring.top + ring.height)));
+}
+
+void PaintNeedle(QPainter& painter, const PictureBox& picture, const LineControl& needle) {
+  painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(needle.color, needle.width, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(picture.ToPixels(needle.x1, needle.y1), picture.ToPixels(needle.x2, needle.y2));
 }
@@ -137,18 +140,27 @@ void Gauge::Redraw(double scaleMin, double scaleMax) {
     DrawLine(tick.inner.x(), tick.inner.y(), tick.outer.x(), tick.outer.y(),
              PaletteColor(kBrightWhite), 1);
 
-  SetOverlay([this](QPainter& painter) { PaintRingAndNeedle(painter, *this, ring_, needle_); });
+  // The ring, like the ticks, is drawn once into the face; only the needle is
+  // painted at every paint.
+  PaintOnImage([this](QPainter& painter) { PaintRing(painter, *this, ring_); });
+  SetOverlay([this](QPainter& painter) { PaintNeedle(painter, *this, needle_); });
   inGaugeUnits_ = true;
   update();
 }
 
 void Gauge::ShowReading(float reading, double fuelFactor) {
+  const QColor color = PaletteColor(NeedleColorNumber(reading, fuelFactor));
+  const QPointF end = NeedleEnd(NeedleAngle(scale_, reading));
+  // The same reading again (the review cursor and the pass both show it) is
+  // not drawn twice.
+  if (color == needle_.color && end == QPointF(needle_.x2, needle_.y2) &&
+      readout_->palette().color(QPalette::WindowText) == color)
+    return;
   const QRect before = NeedleRect(*this, needle_);
 
-  needle_.color = PaletteColor(NeedleColorNumber(reading, fuelFactor));
+  needle_.color = color;
   SetTextColor(readout_, needle_.color);
 
-  const QPointF end = NeedleEnd(NeedleAngle(scale_, reading));
   needle_.x2 = end.x();
   needle_.y2 = end.y();
   // Only the strip the needle left and the one it now covers are painted again.

@@ -1,9 +1,9 @@
 #pragma once
 // The dial gauge, `Picture5(0)`: a picture box holding the dial face (its
 // ticks) in a retained image, the dial numbers (`Label10`), the digital
-// readout (`Label11(0)`), and the ring (`Shape5`) and needle (`Line1`),
-// which are painted over the face at every paint so moving the needle never
-// draws the face again.
+// readout (`Label11(0)`), the ring (`Shape5`) drawn into the face, and the
+// needle (`Line1`), which is painted over the face at every paint so moving
+// the needle never draws the face again.
 
 #include <QColor>
 

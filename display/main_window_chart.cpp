@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/numeric.h"
@@ -35,7 +36,7 @@ void MainWindow::UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, do
   const bool laidOut = rec.recordingActive == 0;
   if (laidOut) ChartLayout();
   chart_->TakeLine(LastText1);
-  DrawGaugeNeedle(0, static_cast<float>(Reading));
+  if (!std::exchange(holdNeedle_, false)) DrawGaugeNeedle(0, static_cast<float>(Reading));
   if (DoingStripChart == 2) {
     DoingStripChart = 1;
     StartOverFlag = 1;

@@ -60,6 +60,13 @@ void PictureBox::DrawLine(double x1, double y1, double x2, double y2, const QCol
   update(QRectF(a, b).normalized().toAlignedRect().adjusted(-margin, -margin, margin, margin));
 }
 
+void PictureBox::PaintOnImage(const std::function<void(QPainter&)>& paint) {
+  if (image_.isNull()) Cls();
+  QPainter painter(&image_);
+  paint(painter);
+  update();
+}
+
 void PictureBox::SetImage(const QImage& image) {
   image_ = image.convertToFormat(QImage::Format_RGB32);
   update();

@@ -34,6 +34,9 @@ class PictureBox : public QWidget {
   void DrawLine(double x1, double y1, double x2, double y2, const QColor& color, int widthPixels,
                 Qt::PenStyle style = Qt::SolidLine);
 
+  // Paints into the retained image with a painter in pixels.
+  void PaintOnImage(const std::function<void(QPainter&)>& paint);
+
   const QImage& Image() const { return image_; }
   void SetImage(const QImage& image);
   // Drawn over the retained image at every paint.

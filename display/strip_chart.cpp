@@ -10,9 +10,10 @@ namespace {
 const QColor kTraceColor(255, 0, 0);
 const QColor kGridColor(128, 128, 128);
 // A replot replays tens of thousands of lines one after the other; letting
-// the events run after every eighth of them keeps clicks and menus prompt
-// (a few hundredths of a millisecond apart) at a fraction of the cost.
-constexpr unsigned kReplotLinesPerEvents = 8;
+// the events run after every 64th of them keeps clicks and menus prompt
+// (a fraction of a millisecond apart) at a fraction of the cost: each pass
+// over the events is a call into the system.
+constexpr unsigned kReplotLinesPerEvents = 64;
 // Left edges of the sections as designed, in twips; a layout places them anew.
 constexpr int kDesignLeftsTwips[kSectionCount] = {0, 3360, 6720};
 // The "+" marker's centre stands this far right of and below its top-left
@@ -120,7 +121,9 @@ void StripChart::PlotPoint(double reading, double recordTime, bool useRecordedTi
     sectionClockBase_ = liveClock_() - previousX_;
     liveClockState_ = 1;
   }
-  if (!useRecordedTime || ++replayedLines_ % kReplotLinesPerEvents == 0) LetEventsRun();
+  // A live point's events run when its pass returns to the loop, in the same
+  // repaint as the list and the readout; a replot lets them run now and then.
+  if (useRecordedTime && ++replayedLines_ % kReplotLinesPerEvents == 0) LetEventsRun();
 
   // A Start or an Open run during the events above may have laid the chart
   // out anew, and a menu may have changed the thickness: the section and the
@@ -193,5 +196,6 @@ void StripChart::ShowMarker(int section, double recordedSeconds, double height) 
   QLabel* marker = markers_[section];
   marker->move(sections_[section]->ToPixels(x - kMarkerOffsetX, height + kMarkerOffsetY).toPoint());
   marker->show();
-  marker->raise();
+  // Raising a marker that is already on top only repaints it.
+  if (marker->parent()->children().constLast() != marker) marker->raise();
 }

@@ -2,6 +2,7 @@
 // cursor placed from a chart click or a row of the reading list.
 #include <QLabel>
 #include <QListWidget>
+#include <cmath>
 
 #include "acquisition/reading_line.h"
 #include "app/clock.h"
@@ -11,6 +12,10 @@
 #include "files/review.h"
 
 namespace {
+
+// Within this of the newest row's time the newest row is the nearest, when
+// rows are at least kRisingRowSeconds (0.05 s) apart.
+constexpr double kNewestRowReachSeconds = 0.02;
 
 // The replot lets the window's events run after every line, as a recording
 // does, so clicks and menus work while it runs. Putting each of tens of
@@ -33,12 +38,13 @@ class ReplotScreen {
     list_->doItemsLayout();
     client_->setUpdatesEnabled(true);
   }
-  // Before a line is drawn: when a refresh is due, the events run by this
-  // line's drawing repaint the window.
-  void BeforeLine() {
-    if (clock_.MonotonicSeconds() < nextRefresh_) return;
+  // Before a line is drawn: true when a refresh is due, and the events run
+  // by this line's drawing repaint the window.
+  bool BeforeLine() {
+    if (clock_.MonotonicSeconds() < nextRefresh_) return false;
     client_->setUpdatesEnabled(true);
     nextRefresh_ = clock_.MonotonicSeconds() + kRefreshSeconds;
+    return true;
   }
   void AfterLine() { client_->setUpdatesEnabled(false); }
 
@@ -67,40 +73,66 @@ void MainWindow::AnalyzeData() {
   // part of the recording, and dropping them here would drop them from the
   // file at the next save.
   ReplotScreen screen(centralWidget(), List1, *sv.clock);
+  // The readout, the needle and the list only change on the screen when it is
+  // refreshed, so they are brought up to date then and after the last line,
+  // not for every line.
+  bool shown = true;
+  double reading = 0;
+  const auto show = [&] {
+    Label1[0]->setText(ElapsedTimeText(rec.elapsedTime));
+    Label11[0]->setText(rec.currentReading);
+    FlushPendingRows();
+    shown = true;
+  };
   for (const QString& line : lines) {
     if (Ended()) break;
     const ReplotLine parsed = ParseReplotLine(line);
     if (!parsed.hasPair) break;
     rec.elapsedTime = parsed.time;
-    Label1[0]->setText(ElapsedTimeText(rec.elapsedTime));
     rec.currentReading = ReplotReadingText(parsed.readingText);
-    const double reading = ReadingValue(rec.currentReading);
-    Label11[0]->setText(rec.currentReading);
-    rec.lastLine = ReadingLineText(Label1[0]->text(), rec.currentReading);
+    reading = ReadingValue(rec.currentReading);
+    rec.lastLine = ReadingLineText(ElapsedTimeText(rec.elapsedTime), rec.currentReading);
     Text1->Append(rec.lastLine + QStringLiteral("\r\n"));
-    List1->addItem(rec.lastLine);
+    pendingRows_.append(rec.lastLine);
+    shown = false;
+    if (screen.BeforeLine()) show();
+    holdNeedle_ = !shown;
     qint16 startOver = 0;
     qint16 useRecordedTime = 1;
-    screen.BeforeLine();
     UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
                  reading);
     screen.AfterLine();
+  }
+  holdNeedle_ = false;
+  if (!shown) {
+    show();
+    DrawGaugeNeedle(0, static_cast<float>(reading));
   }
 }
 
 void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16& FromListFlag) {
   (void)MousY;         // the height plays no part in choosing the reading
   (void)FromListFlag;  // a list selection and a chart click place the cursor alike
+  FlushPendingRows();
   chart_->HideMarkers();
   if (List1->count() == 0 || Index < 0 || Index >= kSectionCount) return;
 
   const float target = MousX + chart_->SectionStartTime(Index);
-  const QStringList rows = ListRows();
-  QList<double> rowTimes;
-  rowTimes.reserve(rows.size());
-  for (const QString& row : rows) rowTimes.append(RowTime(row));
-  const int best = NearestRow(rowTimes, target);
-  const QString bestText = rows[best];
+  const int newest = List1->count() - 1;
+  const QString newestText = List1->item(newest)->text();
+  int best = newest;
+  QString bestText = newestText;
+  // Rows half a tenth or more apart: none lies nearer than the newest to a
+  // time this close to it. This is the cursor of every reading of a
+  // recording, which must not cost more as the list grows.
+  if (!listRowsRising_ || std::fabs(RowTime(newestText) - target) >= kNewestRowReachSeconds) {
+    const QStringList rows = ListRows();
+    QList<double> rowTimes;
+    rowTimes.reserve(rows.size());
+    for (const QString& row : rows) rowTimes.append(RowTime(row));
+    best = NearestRow(rowTimes, target);
+    bestText = rows[best];
+  }
 
   // A changed selection runs the list handler at once, which places the
   // cursor in the row's own section; it finds this row again, so the nesting

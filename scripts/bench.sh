@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
 # Builds the program and runs every benchmark, then prints one table of the
-# figures against their targets, with the machine they ran on.
-# Usage: scripts/bench.sh [--long] [--build DIR]
-#   --long   memory is compared 10 minutes after the chart has wrapped
-#            (a 620-second recording); by default 70 seconds after (90 s).
-#   --build  the build folder (default: build/ in the source tree).
-# Each benchmark's own output is kept in DIR/bench-logs/. Exits non-zero when
-# a benchmark fails to run; a figure over its target is marked, not fatal.
+# figures against their targets, with the machine they ran on and its load.
+# Usage: scripts/bench.sh [--long] [--build DIR] [--previous DIR] [--rounds N]
+#   --long      memory is compared 10 minutes after the chart has wrapped
+#               (a 620-second recording); by default 40 seconds after (60 s).
+#   --build     the build folder (default: build/ in the source tree).
+#   --previous  the build folder of an earlier version, e.g. made with
+#               git worktree add ../prev <commit> && scripts/build.sh ../prev/build
+#               Its recording runs interleaved with this build's, in the same
+#               conditions, and its start-up and replot are measured beside.
+#   --rounds    recordings per build, interleaved (default 3); the median counts.
+# The window is shown on a virtual X display (Xvfb) of the script's own for the
+# recording, start-up and replot figures. Each benchmark's own output is kept in
+# DIR/bench-logs/. Exits non-zero when a benchmark fails to run; a figure over
+# its target is marked, not fatal.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
+previous=""
 long=0
+rounds=3
 while [ $# -gt 0 ]; do
   case "$1" in
     --long) long=1 ;;
     --build) build="$2"; shift ;;
-    *) echo "usage: scripts/bench.sh [--long] [--build DIR]" >&2; exit 2 ;;
+    --previous) previous="$(cd "$2" && pwd)"; shift ;;
+    --rounds) rounds="$2"; shift ;;
+    *) echo "usage: scripts/bench.sh [--long] [--build DIR] [--previous DIR] [--rounds N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -23,21 +34,33 @@ done
 "$root/scripts/build.sh" "$build" >/dev/null
 logs="$build/bench-logs"
 mkdir -p "$logs"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="$logs/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
 
-if [ "$long" = 1 ]; then record_seconds=620; else record_seconds=90; fi
+# A virtual display of our own, so the window is drawn and sent to an X server
+# as on a desktop.
+display_number=90
+while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+  display_number=$((display_number + 1))
+done
+Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
+shown_env=(env QT_QPA_PLATFORM=xcb DISPLAY=":$display_number")
+hidden_env=(env QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}")
+
+if [ "$long" = 1 ]; then record_seconds=620; else record_seconds=60; fi
 failed=0
-# run NAME ARGS...: runs bench NAME, its output to bench-logs/NAME.log.
+# run LOG ENV-ARRAY-NAME BINARY ARGS...: runs a benchmark, its output to bench-logs/LOG.log.
 run() {
-  local name="$1"
-  shift
-  echo "running $name $*" >&2
-  if ! "$build/bench/$name" "$@" >"$logs/$name.log" 2>"$logs/$name.err"; then
-    echo "!! $name failed; see $logs/$name.log and $name.err" >&2
+  local log="$1" envname="$2[@]" binary="$3"
+  shift 3
+  echo "running $log $*" >&2
+  if ! "${!envname}" "$binary" "$@" >"$logs/$log.log" 2>"$logs/$log.err"; then
+    echo "!! $log failed; see $logs/$log.log and $log.err" >&2
     failed=1
   fi
 }
@@ -47,22 +70,59 @@ pick() {
   value=$(sed -nE "$2" "$1" 2>/dev/null | head -1)
   echo "${value:-?}"
 }
-# below VALUE LIMIT: "ok" when VALUE < LIMIT, "OVER" when not, "?" when unknown.
+# median: the median of the numbers on standard input, or "?".
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "?" }'
+}
+# below VALUE LIMIT: "ok" when VALUE <= LIMIT, "OVER" when not, "?" when unknown.
 below() {
   awk -v v="$1" -v l="$2" 'BEGIN {
     if (v !~ /^-?[0-9.]+$/) { print "?"; exit }
-    print (v + 0 < l + 0) ? "ok" : "OVER" }'
+    print (v + 0 <= l + 0) ? "ok" : "OVER" }'
 }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-run bench_recording --seconds "$record_seconds"
-run bench_read_comm --seconds 20
-run bench_replot --repeat 3
-run bench_startup --repeat 5
-run bench_latency --frames 200
-run bench_reconnect --seconds 20
+load_before=$(load)
+# The program as a user runs it, window shown, this build and the previous
+# one in turn: only the program's own process is counted.
+for round in $(seq "$rounds"); do
+  run "user_recording.$round" shown_env "$root/bench/record_as_user.sh" "$build" "$record_seconds"
+  if [ -n "$previous" ]; then
+    run "previous_recording.$round" shown_env "$root/bench/record_as_user.sh" "$previous" "$record_seconds"
+  fi
+done
+# The whole recording loop with the simulator in the same process, for the
+# readings per second and the memory.
+run bench_recording shown_env "$build/bench/bench_recording" --seconds "$record_seconds"
+run bench_read_comm hidden_env "$build/bench/bench_read_comm" --seconds 20
+run bench_replot shown_env "$build/bench/bench_replot" --shown --repeat 3
+run bench_startup shown_env "$build/bench/bench_startup" --shown --repeat 5
+if [ -n "$previous" ]; then
+  run previous_replot shown_env "$previous/bench/bench_replot" --shown --repeat 3
+  run previous_startup shown_env "$previous/bench/bench_startup" --shown --repeat 5
+fi
+run bench_latency hidden_env "$build/bench/bench_latency" --frames 200
+run bench_reconnect shown_env "$build/bench/bench_reconnect" --seconds 20
+load_after=$(load)
 
+# runs_of PREFIX EXPR: a field of every PREFIX.N.log, in run order.
+runs_of() {
+  for f in "$logs/$1".*.log; do sed -nE "$2" "$f"; done | paste -sd' '
+}
+cpu_expr='s/^recording ([0-9.]+) % of one core.*/\1/p'
+switch_expr='s/.* ([0-9]+) switches\/s.*/\1/p'
+cpu_runs=$(runs_of user_recording "$cpu_expr")
+cpu=$(echo "$cpu_runs" | tr ' ' '\n' | median)
+switches=$(runs_of user_recording "$switch_expr" | tr ' ' '\n' | median)
+previous_cpu="-"
+previous_cpu_runs=""
+previous_switches="-"
+if [ -n "$previous" ]; then
+  previous_cpu_runs=$(runs_of previous_recording "$cpu_expr")
+  previous_cpu=$(echo "$previous_cpu_runs" | tr ' ' '\n' | median)
+  previous_switches=$(runs_of previous_recording "$switch_expr" | tr ' ' '\n' | median)
+fi
 rec="$logs/bench_recording.log"
-cpu=$(pick "$rec" 's/.*: ([0-9.]+) % of one core per wall second.*/\1/p')
 logged=$(pick "$rec" 's/.*readings logged [0-9]+ \(([0-9.]+)\/s\).*/\1/p')
 mem_wrapped=$(pick "$rec" 's/.* KiB before Start, ([0-9]+) KiB at ([0-9]+) s, ([0-9]+) KiB at ([0-9]+) s.*/\1/p')
 mem_at=$(pick "$rec" 's/.* KiB before Start, ([0-9]+) KiB at ([0-9]+) s, ([0-9]+) KiB at ([0-9]+) s.*/\2/p')
@@ -80,10 +140,14 @@ wait_cpu=$(pick "$logs/bench_reconnect.log" 's/^CPU while waiting: ([0-9.]+) % o
 reader_cpu=$(pick "$logs/bench_read_comm.log" 's/^CPU per wall second: ([0-9.]+) % of one core.*/\1/p')
 
 # The median of the replot runs, and the bare read-and-parse of the same runs.
-replot=$(sed -nE 's/.*open \+ replot +([0-9.]+) ms.*/\1/p' "$logs/bench_replot.log" | sort -n |
-  awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "?" }')
-parse=$(sed -nE 's/.*read \+ parse +([0-9.]+) ms.*/\1/p' "$logs/bench_replot.log" | sort -n |
-  awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "?" }')
+replot=$(sed -nE 's/.*open \+ replot +([0-9.]+) ms.*/\1/p' "$logs/bench_replot.log" | median)
+parse=$(sed -nE 's/.*read \+ parse +([0-9.]+) ms.*/\1/p' "$logs/bench_replot.log" | median)
+previous_replot="-"
+previous_startup="-"
+if [ -n "$previous" ]; then
+  previous_replot=$(sed -nE 's/.*open \+ replot +([0-9.]+) ms.*/\1/p' "$logs/previous_replot.log" | median)
+  previous_startup=$(pick "$logs/previous_startup.log" 's/^startup median ([0-9.]+) ms.*/\1/p')
+fi
 replot_rows=$(pick "$logs/bench_replot.log" 's/.*open \+ replot +[0-9.]+ ms \(([0-9]+) rows\).*/\1/p')
 
 startup=$(pick "$logs/bench_startup.log" 's/^startup median ([0-9.]+) ms.*/\1/p')
@@ -94,26 +158,32 @@ lat_worst=$(pick "$logs/bench_latency.log" 's/^latency median [0-9.]+ ms, worst 
 lat_frames=$(pick "$logs/bench_latency.log" 's/^frames sent ([0-9]+), rows matched ([0-9]+).*/\1/p')
 lat_rows=$(pick "$logs/bench_latency.log" 's/^frames sent ([0-9]+), rows matched ([0-9]+).*/\2/p')
 
-verdict_latency="$(below "$lat_median" 150)/$(below "$lat_worst" 250)"
+verdict_latency="$(below "$lat_median" 20)/$(below "$lat_worst" 150)"
 [ "$verdict_latency" = "ok/ok" ] && verdict_latency=ok
 
 if [ "$long" = 1 ]; then mode="--long: 10 minutes after the wrap"; else mode="default: a short run (use --long for 10 minutes)"; fi
 cpu_model=$(sed -nE 's/^model name\s*:\s*(.*)/\1/p' /proc/cpuinfo | head -1)
-row() { printf '| %-62s | %-38s | %-16s | %-7s |\n' "$@"; }
+row() { printf '| %-64s | %-40s | %-18s | %-7s |\n' "$@"; }
 echo
-echo "A/F Data Logger benchmarks: $(nproc) CPUs, ${cpu_model:-unknown CPU}; Qt platform $QT_QPA_PLATFORM; $mode"
+echo "A/F Data Logger benchmarks: $(nproc) CPUs, ${cpu_model:-unknown CPU}; $mode"
+echo "Window shown on Xvfb (xcb) for recording, replot and start-up; load average $load_before before, $load_after after"
 row "Measure" "Result" "Target" "Verdict"
-row "$(printf '%062d' 0 | tr 0 -)" "$(printf '%038d' 0 | tr 0 -)" "----------------" "-------"
-row "CPU per wall second, recording at 12 frames/s (${record_seconds} s)" "${cpu} % of one core" "< 5 %" "$(below "$cpu" 5)"
-row "  readings logged per second in that recording" "${logged}/s" "" ""
-row "  frame reader alone, reads back to back (20 s)" "${reader_cpu} % of one core" "" ""
+row "$(printf '%064d' 0 | tr 0 -)" "$(printf '%040d' 0 | tr 0 -)" "------------------" "-------"
+row "CPU of the program, recording RQ-M9 at 12 frames/s, window shown" "${cpu} % of one core (median of $rounds)" "<= 1 %" "$(below "$cpu" 1)"
+row "  each run (${record_seconds} s); context switches/s" "${cpu_runs}; ${switches}/s" "" ""
+row "  previous build, interleaved with these runs" "${previous_cpu} % of one core" "" ""
+[ -n "$previous_cpu_runs" ] && row "  each run of the previous build; switches/s" "${previous_cpu_runs}; ${previous_switches}/s" "" ""
+row "  readings logged per second (simulator in the process)" "${logged}/s" "" ""
+row "  frame reader alone, reads back to back (20 s, hidden)" "${reader_cpu} % of one core" "" ""
 row "CPU while waiting for a pulled logger (20 s)" "${wait_cpu} % of one core" "< 1 %" "$(below "$wait_cpu" 1)"
 row "Resident memory after the chart wrapped vs later" "${mem_wrapped} KiB at ${mem_at} s, ${mem_end} KiB at ${mem_end_at} s" "no growth (2 %)" "$mem_verdict"
 row "  change" "$growth" "" ""
-row "Replot of ${replot_rows} readings (open + replot, median of 3)" "${replot} ms" "< 1000 ms" "$(below "$replot" 1000)"
+row "Start-up to window shown (median of 5)" "${startup} ms (worst ${startup_worst} ms)" "<= 300 ms" "$(below "$startup" 300)"
+row "  previous build" "${previous_startup} ms" "" ""
+row "Replot of ${replot_rows} readings, window shown (median of 3)" "${replot} ms" "<= 150 ms" "$(below "$replot" 150)"
+row "  previous build" "${previous_replot} ms" "" ""
 row "  bare read-and-parse of the same file" "${parse} ms" "" ""
-row "Start-up to window shown, calibration included (median of 5)" "${startup} ms (worst ${startup_worst} ms)" "< 1000 ms" "$(below "$startup" 1000)"
-row "Frame's last byte to its list row, median / worst" "${lat_median} / ${lat_worst} ms (${lat_rows} rows)" "< 150 / < 250 ms" "$verdict_latency"
+row "Frame's last byte to its list row, median / worst (hidden)" "${lat_median} / ${lat_worst} ms (${lat_rows} rows)" "< 20 / < 150 ms" "$verdict_latency"
 row "  frames sent for those rows" "${lat_frames}" "" ""
 echo "Logs: $logs"
 exit $failed

@@ -66,11 +66,9 @@ struct LineFixture {
   // Builds the window and runs its start-up; then the logger model, the fuel
   // and the read's patience in polls are the test's.
   MainWindow& Start(qint16 loggerModel, qint32 pollBudget, qint16 fuelType = 0) {
-    clock.autoAdvance = 0.01;  // a calibration of about 50 polls, as on a real machine
     window =
         std::make_unique<MainWindow>(Services{&prompts, &clock, &launcher, &port, folder.path()});
     window->StartUp();
-    clock.autoAdvance = 0;
     AppState& st = window->state();
     RecordingState& rs = window->recording();
     st.loggerModel = loggerModel;

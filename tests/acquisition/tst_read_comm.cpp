@@ -191,10 +191,11 @@ void TstReadComm::givesUpAfterTheBudget() {
 
   w.ReadComm();
 
-  // Polls last their time whether or not bytes arrive; on a silent line each
-  // is one read.
+  // The patience runs its time whether or not bytes arrive. A silent line is
+  // not polled through the wait: it is read when the read begins and when the
+  // patience ends, whatever the patience.
   QCOMPARE(w.recorder().LastReadPolls(), budget + 1);
-  if (simMode == Mode::Silence) QCOMPARE(f.port.reads, budget + 1);
+  if (simMode == Mode::Silence) QCOMPARE(f.port.reads, 2);
   QCOMPARE(w.recording().stopFlag, qint16(1));
   QCOMPARE(w.recording().currentReading, QString());
   QCOMPARE(f.prompts.Texts(), QStringList{message});
@@ -283,7 +284,7 @@ void TstReadComm::unplugDuringRecordingKeepsEarlierReadings() {
   LoggerSimulator::Options options;
   options.model = kLoggerRQM9;
   options.warmupSeconds = 0;
-  options.unplugAfterSeconds = 2.0;  // past the start-up's calibration
+  options.unplugAfterSeconds = 2.0;  // after a few readings
   QVERIFY2(f.Plug(f.sim, options), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQM9, 100000);
   w.recorder().reconnect().SetPatienceSeconds(0);

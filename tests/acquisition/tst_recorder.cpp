@@ -129,7 +129,6 @@ void TstRecorder::patienceAtLineSpeed() {
   b.settings.loggerModel = static_cast<qint16>(chosenModel);
   SystemClock clock;
   Recorder recorder(b.settings, &b.port, b.prompts, clock);
-  recorder.MeasurePollBudget();  // on this machine, as at start-up
   LoggerSimulator::Options options;
   options.model = simModel;
   options.mode = simMode;

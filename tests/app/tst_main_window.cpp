@@ -16,8 +16,8 @@ class TstMainWindow : public QObject {
   Q_OBJECT
  private slots:
   void startUpState();
-  void pollBudgetCalibration_data();
-  void pollBudgetCalibration();
+  void patienceFixedWhateverTheClock_data();
+  void patienceFixedWhateverTheClock();
   void menuTree();
   void controlsInPlace();
   void exitAnswers_data();
@@ -41,28 +41,22 @@ void TstMainWindow::startUpState() {
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
-void TstMainWindow::pollBudgetCalibration_data() {
-  QTest::addColumn<double>("secondsPerIteration");
-  QTest::addColumn<int>("lowest");
-  QTest::addColumn<int>("highest");
-  // Three quarters of a second of the monotonic clock, times 4.
-  QTest::newRow("10 ms per iteration") << 0.01 << 4 * 74 << 4 * 76;
-  QTest::newRow("100 ms per iteration") << 0.1 << 4 * 7 << 4 * 9;
-  // A clock that jumps past the half second at once still gives a usable budget.
-  QTest::newRow("clock jumps a whole second") << 1.0 << 4 << 4;
+void TstMainWindow::patienceFixedWhateverTheClock_data() {
+  QTest::addColumn<double>("secondsPerClockReading");
+  // The fault: start-up counted how many 10-ms polls fit in three quarters of
+  // a second, which kept the window from showing for that long and made the
+  // patience depend on the clock's pace.
+  QTest::newRow("clock at 10 ms per reading") << 0.01;
+  QTest::newRow("fault: clock jumps a whole second per reading gave a patience of 40 ms") << 1.0;
 }
 
-void TstMainWindow::pollBudgetCalibration() {
-  QFETCH(double, secondsPerIteration);
+void TstMainWindow::patienceFixedWhateverTheClock() {
+  QFETCH(double, secondsPerClockReading);
   WindowFixture f;
+  f.clock.autoAdvance = secondsPerClockReading;
   MainWindow& w = f.Start();
-  f.clock.autoAdvance = secondsPerIteration;
-  w.MeasurePollBudget();
-  const int budget = w.recording().pollBudget;
-  QCOMPARE(budget % 4, 0);
-  QFETCH(int, lowest);
-  QFETCH(int, highest);
-  QVERIFY2(budget >= lowest && budget <= highest, qPrintable(QString::number(budget)));
+  // 3.5 seconds in 10-ms units.
+  QCOMPARE(w.recording().pollBudget, 349);
 }
 
 namespace {

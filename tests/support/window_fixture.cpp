@@ -5,12 +5,7 @@
 
 #include "acquisition/recorder.h"
 
-WindowFixture::WindowFixture() {
-  // Calibration reads the monotonic clock once per iteration: 0.01 s a read
-  // gives about 50 iterations, as on a real machine.
-  clock.autoAdvance = 0.01;
-  port = std::make_unique<QtSerialPort>(folder.path());
-}
+WindowFixture::WindowFixture() { port = std::make_unique<QtSerialPort>(folder.path()); }
 
 WindowFixture::~WindowFixture() {
   if (window) window->hide();

@@ -16,7 +16,7 @@ struct WindowFixture {
   // Writes the settings file before start-up (bytes as they stand).
   void WriteSettings(const QByteArray& bytes);
   // Builds the window and runs its start-up. `pollBudget` > 0 replaces the
-  // calibrated budget afterwards, so tests of give-ups stay short.
+  // read's patience afterwards, so tests of give-ups stay short.
   MainWindow& Start(qint32 pollBudget = 0);
   QString Path(const QString& relative) const;
 
