@@ -237,6 +237,9 @@ class MainWindow : public QMainWindow {
   void OfferAdapterBinding(const PortIdentity& port);
   // Puts the replayed rows still held back into the list.
   void FlushPendingRows();
+  // The file an export or report goes to, or nothing when the user cancels.
+  std::optional<QString> AskWhereToSave(const QString& title, const QString& filter,
+                                        const QString& suffix);
 
   AppState st;
   Services sv;

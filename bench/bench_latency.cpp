@@ -114,12 +114,14 @@ class LoggerThread : public QThread {
     pacer.setInterval(qMax(1, qRound(1000.0 / framesPerSecond_)));
     QObject::connect(&pacer, &QTimer::timeout, [&] {
       const Frame frame = FrameFor(model_, index);
+      // Noted before it goes out: the window's thread may read the frame and
+      // log its row before this thread runs again.
+      if (index < kFrameLimit) log_->Add(frame.reading);
       if (index >= kFrameLimit || !logger.WriteRaw(frame.bytes)) {
         std::fprintf(stderr, "the logger stops at frame %d\n", index);
         exit();
         return;
       }
-      log_->Add(frame.reading);
       ++index;
     });
     pacer.start();
@@ -186,22 +188,24 @@ int main(int argc, char* argv[]) {
   int unmatchedRows = 0;
   QEventLoop done;
   QObject::connect(&logger, &QThread::finished, &done, &QEventLoop::quit);
-  QObject::connect(window.List1->model(), &QAbstractItemModel::rowsInserted, &window,
-                   [&](const QModelIndex&, int first, int last) {
-                     const qint64 now = sent.clock.nsecsElapsed();
-                     for (int row = first; row <= last; ++row) {
-                       const QString text =
-                           window.List1->model()->index(row, 0).data().toString().section(
-                               QStringLiteral("   "), 1);
-                       const std::optional<qint64> at = sent.SentAt(text);
-                       if (!at) {
-                         ++unmatchedRows;
-                         continue;
-                       }
-                       latenciesMs << double(now - *at) / 1e6;
-                       if (latenciesMs.size() >= wanted) done.quit();
-                     }
-                   });
+  QObject::connect(
+      window.List1->model(), &QAbstractItemModel::rowsInserted, &window,
+      [&](const QModelIndex&, int first, int last) {
+        const qint64 now = sent.clock.nsecsElapsed();
+        for (int row = first; row <= last; ++row) {
+          const QString text = window.List1->model()->index(row, 0).data().toString().section(
+              QStringLiteral("   "), 1);
+          const std::optional<qint64> at = sent.SentAt(text);
+          if (!at) {
+            ++unmatchedRows;
+            std::fprintf(stderr, "row without a frame: %s\n",
+                         qPrintable(window.List1->model()->index(row, 0).data().toString()));
+            continue;
+          }
+          latenciesMs << double(now - *at) / 1e6;
+          if (latenciesMs.size() >= wanted) done.quit();
+        }
+      });
 
   std::printf(
       "frame-to-row latency: %s frames written at %g/s into a silent simulated "

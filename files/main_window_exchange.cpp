@@ -35,6 +35,20 @@ QString BaseName(const QString& path) { return QFileInfo(path).completeBaseName(
 
 }  // namespace
 
+std::optional<QString> MainWindow::AskWhereToSave(const QString& title, const QString& filter,
+                                                  const QString& suffix) {
+  // Offered beside the data files, named after the recording on screen.
+  FileDialogRequest request;
+  request.filter = filter;
+  request.fileName = BaseName(st.currentFilePath) + suffix;
+  request.dialogTitle = title;
+  request.flags = kFlagOverwritePrompt;
+  request.initDir = JoinPath(sv.folders.documents, st.dataFolder);
+  std::optional<QString> chosen = sv.prompts->SaveFileDialog(request);
+  if (!chosen || chosen->isEmpty()) return std::nullopt;
+  return chosen;
+}
+
 void MainWindow::AdoptExchangeRead(const ExchangeRead& read) {
   st.comments = read.comments;
   Text1->SetText(read.log);
@@ -73,14 +87,9 @@ void MainWindow::mnuExportAs_Click() {
     if (answer == PromptAnswer::Yes) lines = ReadingLinesOfLog(QString::fromLatin1(raw));
   }
 
-  FileDialogRequest request;
-  request.filter = kExportFilter;
-  request.fileName = BaseName(st.currentFilePath) + QStringLiteral(".csv");
-  request.dialogTitle = QStringLiteral("Export As");
-  request.flags = kFlagOverwritePrompt;
-  request.initDir = JoinPath(sv.folders.documents, st.dataFolder);
-  const std::optional<QString> chosen = sv.prompts->SaveFileDialog(request);
-  if (!chosen || chosen->isEmpty()) return;
+  const std::optional<QString> chosen =
+      AskWhereToSave(QStringLiteral("Export As"), kExportFilter, QStringLiteral(".csv"));
+  if (!chosen) return;
 
   ExchangeRecording recording;
   recording.lines = lines;
@@ -97,14 +106,9 @@ void MainWindow::mnuExportAs_Click() {
 }
 
 void MainWindow::mnuReviewReport_Click() {
-  FileDialogRequest request;
-  request.filter = kReportFilter;
-  request.fileName = BaseName(st.currentFilePath) + QStringLiteral(".pdf");
-  request.dialogTitle = QStringLiteral("Review Report");
-  request.flags = kFlagOverwritePrompt;
-  request.initDir = JoinPath(sv.folders.documents, st.dataFolder);
-  const std::optional<QString> chosen = sv.prompts->SaveFileDialog(request);
-  if (!chosen || chosen->isEmpty()) return;
+  const std::optional<QString> chosen =
+      AskWhereToSave(QStringLiteral("Review Report"), kReportFilter, QStringLiteral(".pdf"));
+  if (!chosen) return;
 
   ReportContent content;
   content.fileName = st.currentFileName;

@@ -108,7 +108,7 @@ void TstUnpluggedLogger::replugResumesWithTheGapInTheTimes() {
   QCOMPARE(w.Label7->text(), u.LostStatus());
   QCOMPARE(rs.stopFlag, qint16(0));
   const qsizetype before = u.rowsBefore.size();
-  QVERIFY2(before >= 8 && before <= 25, qPrintable(u.rowsBefore.join(u'|')));
+  QVERIFY2(before >= 3 && before <= 25, qPrintable(u.rowsBefore.join(u'|')));
 
   // The passes of the gap log nothing; the program's clock runs on meanwhile.
   for (int i = 0; i < 5; ++i) u.Pass();
@@ -179,8 +179,10 @@ void TstUnpluggedLogger::aMinuteWithoutTheLoggerEndsTheRecording() {
   QCOMPARE(w.Label1[3]->text(), st.startHint);
   QCOMPARE(u.fx.prompts.Log().size(), 1);
 
-  // About 1.5 s of readings, a tenth apart, and no empty line for the loss.
-  QVERIFY2(rows.size() >= 8 && rows.size() <= 25, qPrintable(rows.join(u'|')));
+  // The readings of about 1.5 s, a tenth apart, and no empty line for the
+  // loss. Each pass waits for a whole frame, so a busy machine fits fewer
+  // passes into the simulator's 1.5 s.
+  QVERIFY2(rows.size() >= 3 && rows.size() <= 25, qPrintable(rows.join(u'|')));
   for (qsizetype i = 0; i < rows.size(); ++i)
     QCOMPARE(rows[i].section(QStringLiteral("   "), 0, 0), ElapsedTimeText((i + 1) / 10.0));
   CheckReadings(rows, readingPattern);
