@@ -79,6 +79,7 @@ class BenchArguments {
     if (!ok || value < lowest || value > highest) Usage();
     return value;
   }
+  QString Text(const QString& name) const { return values_.value(name); }
   QString Choice(const QString& name, const QString& fallback, const QStringList& allowed) const {
     const QString value = values_.value(name, fallback);
     if (!allowed.contains(value)) Usage();

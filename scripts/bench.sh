@@ -101,6 +101,7 @@ if [ -n "$previous" ]; then
   run previous_replot shown_env "$previous/bench/bench_replot" --shown --repeat 3
   run previous_startup shown_env "$previous/bench/bench_startup" --shown --repeat 5
 fi
+run bench_list_growth shown_env "$build/bench/bench_list_growth"
 run bench_latency hidden_env "$build/bench/bench_latency" --frames 200
 run bench_reconnect shown_env "$build/bench/bench_reconnect" --seconds 20
 load_after=$(load)
@@ -153,6 +154,13 @@ replot_rows=$(pick "$logs/bench_replot.log" 's/.*open \+ replot +[0-9.]+ ms \(([
 startup=$(pick "$logs/bench_startup.log" 's/^startup median ([0-9.]+) ms.*/\1/p')
 startup_worst=$(pick "$logs/bench_startup.log" 's/^startup median [0-9.]+ ms, worst ([0-9.]+) ms.*/\1/p')
 
+growth_expr='s/^per reading: ([0-9.]+) us CPU near ([0-9]+) rows, ([0-9.]+) us CPU near ([0-9]+) rows \(ratio ([0-9.]+)\).*/'
+list_empty=$(pick "$logs/bench_list_growth.log" "${growth_expr}\\1/p")
+list_empty_rows=$(pick "$logs/bench_list_growth.log" "${growth_expr}\\2/p")
+list_full=$(pick "$logs/bench_list_growth.log" "${growth_expr}\\3/p")
+list_full_rows=$(pick "$logs/bench_list_growth.log" "${growth_expr}\\4/p")
+list_ratio=$(pick "$logs/bench_list_growth.log" "${growth_expr}\\5/p")
+
 lat_median=$(pick "$logs/bench_latency.log" 's/^latency median ([0-9.]+) ms.*/\1/p')
 lat_worst=$(pick "$logs/bench_latency.log" 's/^latency median [0-9.]+ ms, worst ([0-9.]+) ms.*/\1/p')
 lat_frames=$(pick "$logs/bench_latency.log" 's/^frames sent ([0-9]+), rows matched ([0-9]+).*/\1/p')
@@ -183,6 +191,8 @@ row "  previous build" "${previous_startup} ms" "" ""
 row "Replot of ${replot_rows} readings, window shown (median of 3)" "${replot} ms" "<= 150 ms" "$(below "$replot" 150)"
 row "  previous build" "${previous_replot} ms" "" ""
 row "  bare read-and-parse of the same file" "${parse} ms" "" ""
+row "CPU per reading, passes back to back, near an empty list" "${list_empty} us (from ${list_empty_rows} rows)" "" ""
+row "  the same near a full chart of 1500-s sections" "${list_full} us (from ${list_full_rows} rows; ratio ${list_ratio})" "no growth" ""
 row "Frame's last byte to its list row, median / worst (hidden)" "${lat_median} / ${lat_worst} ms (${lat_rows} rows)" "< 20 / < 150 ms" "$verdict_latency"
 row "  frames sent for those rows" "${lat_frames}" "" ""
 echo "Logs: $logs"
