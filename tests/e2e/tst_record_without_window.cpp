@@ -82,6 +82,8 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt_data() {
   QTest::newRow("SIGTERM mid-run ends it") << "sigterm" << 0;
   QTest::newRow("logger unplugged, no wait asked: message, saved, exit 3") << "unplug" << 3;
   QTest::newRow("logger unplugged and back: gap in the times, saved, exit 0") << "replug" << 0;
+  QTest::newRow("logger unplugged, not back within the wait: message, saved, exit 3")
+      << "giveup" << 3;
 }
 
 void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
@@ -92,8 +94,9 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   LoggerSimulator sim;
   const bool unplug = ending == QStringLiteral("unplug");
   const bool replug = ending == QStringLiteral("replug");
+  const bool giveUp = ending == QStringLiteral("giveup");
   constexpr double kAwaySeconds = 3;
-  QVERIFY2(p.Plug(sim, unplug || replug ? 4.0 : 0, replug ? kAwaySeconds : 0),
+  QVERIFY2(p.Plug(sim, unplug || replug || giveUp ? 4.0 : 0, replug ? kAwaySeconds : 0),
            qPrintable(sim.ErrorText()));
   const QString saved = p.Path(QStringLiteral("run.qmr"));
 
@@ -104,6 +107,7 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   if (unplug) arguments << QStringLiteral("--reconnect-seconds") << QStringLiteral("0");
   // Long enough for readings before the unplug, the gap and readings after it.
   if (replug) arguments << QStringLiteral("--seconds") << QStringLiteral("14");
+  if (giveUp) arguments << QStringLiteral("--reconnect-seconds") << QStringLiteral("2");
   p.Run(program, arguments);
   QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
   QByteArray out;
@@ -124,10 +128,17 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
     QCOMPARE(errLines.size(), 2);
     QVERIFY2(errLines[0].startsWith(QStringLiteral("Logger lost at ")), qPrintable(err));
     QVERIFY2(errLines[1].startsWith(QStringLiteral("Logger back at ")), qPrintable(err));
-  } else if (exitCode == 0)
+  } else if (exitCode == 0) {
     QVERIFY2(err.isEmpty(), qPrintable(err));
-  else
+  } else if (giveUp) {
+    // The loss, then the message of the wait that ran out.
+    const QStringList errLines = err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(errLines.size(), 2);
+    QVERIFY2(errLines[0].startsWith(QStringLiteral("Logger lost at ")), qPrintable(err));
+    QVERIFY2(errLines[1].contains(QStringLiteral("was lost")), qPrintable(err));
+  } else {
     QVERIFY2(err.contains(QStringLiteral("was lost")), qPrintable(err));
+  }
 
   // Standard output and the raw file hold the same lines.
   const QStringList printed = Lines(out);
@@ -141,7 +152,8 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   const QRegularExpression shape(QStringLiteral("^\\d*\\.\\d   \\d+\\.\\d\\d$"));
   const QRegularExpression noReading(QStringLiteral("^\\d*\\.\\d   $"));
   for (qsizetype i = 0; i < printed.size(); ++i) {
-    const bool lastOfLostLine = exitCode == 3 && i + 1 == printed.size();
+    // A wait that ran out logged nothing for the time it waited.
+    const bool lastOfLostLine = unplug && i + 1 == printed.size();
     QVERIFY2((lastOfLostLine ? noReading : shape).match(printed.at(i)).hasMatch(),
              qPrintable(printed.at(i)));
     if (i > 0) QVERIFY(RowTime(printed.at(i)) > RowTime(printed.at(i - 1)));
