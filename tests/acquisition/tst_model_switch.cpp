@@ -26,6 +26,8 @@ class TstModelSwitch : public QObject {
  private slots:
   void foundModelRestartsTheRecording_data();
   void foundModelRestartsTheRecording();
+  void rqm9ChosenIsAskedAtMostOnce_data();
+  void rqm9ChosenIsAskedAtMostOnce();
 };
 
 void TstModelSwitch::foundModelRestartsTheRecording_data() {
@@ -93,6 +95,41 @@ void TstModelSwitch::foundModelRestartsTheRecording() {
   // The restarted recording reads the frames of the logger on the line.
   for (const QString& row : Rows(w.List1))
     QVERIFY2(QRegularExpression(rowShape).match(row).hasMatch(), qPrintable(row));
+  w.Command1_Click(1);
+}
+
+void TstModelSwitch::rqm9ChosenIsAskedAtMostOnce_data() {
+  QTest::addColumn<qint16>("onLine");
+  QTest::addColumn<qsizetype>("questions");
+  QTest::newRow("RQ-G7 on the line, No: asked once, the recording goes on")
+      << kLoggerRQG7 << qsizetype(1);
+  QTest::newRow("RQ-M9 on the line: its own text never asks") << kLoggerRQM9 << qsizetype(0);
+}
+
+void TstModelSwitch::rqm9ChosenIsAskedAtMostOnce() {
+  QFETCH(qint16, onLine);
+  QFETCH(qsizetype, questions);
+  LineFixture f;
+  LoggerSimulator::Options options;
+  options.model = onLine;
+  options.warmupSeconds = 0;
+  QVERIFY2(f.Plug(f.sim, options), qPrintable(f.sim.ErrorText()));
+  MainWindow& w = f.Start(kLoggerRQM9, 100);
+  w.state().comPorts[0] = 1;
+  w.state().recordToFile = 0;
+  f.prompts.Answer(PromptAnswer::No);  // keep RQ-M9, when asked
+
+  w.Command1_Click(0);
+
+  // Two seconds of frames at 12 a second: far more than the few lines that
+  // tell the model.
+  QTRY_VERIFY_WITH_TIMEOUT(w.List1->count() >= 25, 20000);
+  const QStringList texts = f.prompts.Texts();
+  QCOMPARE(texts.size(), questions);
+  if (questions > 0)
+    QCOMPARE(texts[0], ModelSwitchQuestion(kNotInFormat, ModelGuess{kLoggerRQG7, 9600}));
+  QCOMPARE(w.state().loggerModel, kLoggerRQM9);
+  QCOMPARE(w.recording().stopFlag, qint16(0));
   w.Command1_Click(1);
 }
 
