@@ -26,9 +26,13 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       recorder_(st_, port, prompts, clock),
       out_(out) {
   connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
-  // Without a screen nobody sees a waiting status, and the exit code is how a
-  // service manager learns of the lost line: it ends the recording at once.
-  recorder_.reconnect().SetPatienceSeconds(0);
+  // A logger in a car is lost for a moment as often as a window's is. With no
+  // label to show it, the loss and the return are one line each on standard
+  // error; a wait of 0 leaves the exit code as the only word of a lost line.
+  recorder_.reconnect().SetPatienceSeconds(options_.reconnectSeconds);
+  connect(&recorder_.reconnect(), &Reconnect::StatusText, this, [this](const QString& text) {
+    if (!text.isEmpty()) prompts_.Message(text, PromptButtons::Ok, PromptIcon::Information);
+  });
 }
 
 void HeadlessRecording::Start() {
@@ -78,6 +82,8 @@ void HeadlessRecording::Tick() {
   if (finished_ || recorder_.PassRunning()) return;
   if (stopAsked_) return Finish(kExitRecorded);
   RecordingState& rs = recorder_.state();
+  // The wait for a lost logger gave up between two passes.
+  if (rs.stopFlag == 1) return Finish(kExitLoggerLost);
   {
     const Recorder::PassMark mark(recorder_);
     if (rs.recordingActive == 0)

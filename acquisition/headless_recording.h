@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <optional>
 
+#include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
 #include "app/app_state.h"
 
@@ -23,6 +24,8 @@ struct HeadlessOptions {
   std::optional<qint16> fuelType;     // 0..5
   double seconds = 0;                 // 0 records until stopped
   QString saveFile;                   // data file written at the end; none when empty
+  // How long a lost logger is waited for; 0 ends the recording at once.
+  double reconnectSeconds = Reconnect::kPatienceSeconds;
 };
 
 // Exit codes of a recording without a screen.

@@ -82,7 +82,9 @@ void Recorder::ReadComm() {
   enum class Outcome { Waiting, Frame, PortClosed };
   // Takes what has arrived and looks for a frame in it.
   auto take = [&]() {
-    rs_.receiveBuffer += QString::fromLatin1(port_->ReadAvailable());
+    const QString received = QString::fromLatin1(port_->ReadAvailable());
+    rs_.receiveBuffer += received;
+    KeepRecentText(received);
     const double fuelFactor =
         settings_.fuelFactors[qBound<int>(0, settings_.fuelType, kFuelCount - 1)];
     if (const std::optional<FrameReading> frame = ReadingFromBuffer(
@@ -139,6 +141,8 @@ void Recorder::ReadComm() {
     // stopFlag, and that is no reason to claim the logger went quiet.
     rs_.stopFlag = 1;
     OnNoFrameInPatience();
+  } else if (outcome == Outcome::Frame) {
+    OnFrameMaybeOfOtherModel();
   }
 }
 
@@ -181,6 +185,8 @@ void Recorder::BeginRecording() {
   rs_.frameDelimiter = QStringLiteral("\r\n");
   liveClockOrigin_ = clock_.MonotonicSeconds();
   rs_.recordingActive = 0;
+  recentText_.clear();
+  otherModelAsked_ = false;
 }
 
 float Recorder::LiveClock() const {

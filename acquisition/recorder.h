@@ -63,6 +63,8 @@ class Recorder : public QObject {
   // frame, or after the patience with "Not receiving data." (or with the
   // model found in the text received), or when the port closes under it
   // (quietly, unless the line went away: then the wait for the logger begins).
+  // A frame cut from text that holds the other model's frames asks, once a
+  // recording, whether to switch to that model.
   // While it waits the window's events run; it sleeps until one comes (port
   // data among them) or the patience runs out.
   void ReadComm();
@@ -142,6 +144,9 @@ class Recorder : public QObject {
   void OnLineWentAway();
   void OnNoFrameInPatience();
   void OnTextWithoutFrames();
+  // A frame was cut, but the text around it may be the other model's.
+  void OnFrameMaybeOfOtherModel();
+  void KeepRecentText(const QString& received);
   void EndLostRecording();
   // The model whose frames the received text holds, when it is not the chosen one.
   std::optional<ModelGuess> OtherModelInBuffer() const;
@@ -166,6 +171,13 @@ class Recorder : public QObject {
   quint64 lostGeneration_ = 0;
   QString lostDevice_;
   QString lostReason_;
+  // The RQ-M9's lone-CR delimiter cuts a frame out of every RQ-G7 line, so
+  // that mistake never reaches the format warning or the give-up. The text of
+  // the last reads, as it came off the port, tells it instead: an RQ-M9 never
+  // sends LF. Kept only while RQ-M9 is chosen and the user was not yet asked
+  // in this recording.
+  QString recentText_;
+  bool otherModelAsked_ = false;
 };
 
 // The text of the message for a port that will not open.

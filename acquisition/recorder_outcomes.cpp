@@ -17,6 +17,10 @@ const QString kFormatWarning =
                        "Options, then 'A/F Sensor Type' and be sure you've selected the proper "
                        "logger type.");
 
+// A few hundred characters hold dozens of frames of either model: plenty to
+// tell one from the other, little to scan on every read.
+constexpr qsizetype kRecentTextChars = 320;
+
 qint16 EffectiveModel(qint16 loggerModel) {
   // Any code but the RQ-M9's reads as an RQ-G7.
   return loggerModel == kLoggerRQM9 ? kLoggerRQM9 : kLoggerRQG7;
@@ -88,4 +92,26 @@ void Recorder::OnTextWithoutFrames() {
   }
   rs_.formatWarningShown = 1;
   rs_.receiveBuffer.clear();
+}
+
+void Recorder::KeepRecentText(const QString& received) {
+  if (otherModelAsked_ || EffectiveModel(settings_.loggerModel) != kLoggerRQM9) {
+    recentText_.clear();
+    return;
+  }
+  recentText_ += received;
+  if (recentText_.size() > kRecentTextChars)
+    recentText_.remove(0, recentText_.size() - kRecentTextChars);
+}
+
+void Recorder::OnFrameMaybeOfOtherModel() {
+  // Without an LF the text is the RQ-M9's own, and nothing needs a closer look.
+  if (otherModelAsked_ || !recentText_.contains(u'\n')) return;
+  const std::optional<ModelGuess> guess = ModelFittingText(recentText_);
+  if (!guess || guess->loggerModel == EffectiveModel(settings_.loggerModel)) return;
+  otherModelAsked_ = true;
+  recentText_.clear();
+  if (prompts_.Message(ModelSwitchQuestion(kNotInFormat, *guess), PromptButtons::YesNo,
+                       PromptIcon::Question) == PromptAnswer::Yes)
+    emit ModelSwitchAsked(guess->loggerModel);
 }

@@ -51,6 +51,16 @@ bool ReadRecordOptions(const QCommandLineParser& parser, const RecordOptionNames
     }
     options.seconds = seconds;
   }
+  if (parser.isSet(names.reconnectSeconds)) {
+    bool ok = false;
+    const double seconds = parser.value(names.reconnectSeconds).toDouble(&ok);
+    if (!ok || seconds < 0) {
+      error = QStringLiteral("--reconnect-seconds: a number of seconds, 0 or more, not %1.")
+                  .arg(parser.value(names.reconnectSeconds));
+      return false;
+    }
+    options.reconnectSeconds = seconds;
+  }
   if (parser.isSet(names.save)) options.saveFile = parser.value(names.save);
   return true;
 }

@@ -2,7 +2,7 @@
 // The command line of a recording without a screen:
 //   --record [--port N|DEVICE] [--model RQ-G7|RQ-M9]
 //            [--fuel gasoline|methanol|ethanol|propane|cng|lambda]
-//            [--seconds S] [--save FILE]
+//            [--seconds S] [--save FILE] [--reconnect-seconds S]
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
@@ -33,8 +33,14 @@ struct RecordOptionNames {
                                          "format when it ends."),
                           QStringLiteral("FILE")};
 
+  QCommandLineOption reconnectSeconds{
+      QStringLiteral("reconnect-seconds"),
+      QStringLiteral("Wait up to S seconds for a lost logger to come back; 0 ends the "
+                     "recording at once (default: 60)."),
+      QStringLiteral("S")};
+
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({record, port, model, fuel, seconds, save});
+    parser.addOptions({record, port, model, fuel, seconds, save, reconnectSeconds});
   }
 };
 

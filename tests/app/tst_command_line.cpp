@@ -51,8 +51,9 @@ void TstCommandLine::requests_data() {
   QTest::newRow("two files fail") << QStringList{"a.qmr", "b.qmr"} << Action::Fail << QString()
                                   << "Only one data file can be opened; 2 were given.";
   QTest::newRow("--record records without a window")
-      << QStringList{"--record", "--port",    "3",   "--model", "rq-m9",     "--fuel",
-                     "Lambda",   "--seconds", "2.5", "--save",  "runs/a.qmr"}
+      << QStringList{"--record", "--port",    "3",   "--model", "rq-m9",      "--fuel",
+                     "Lambda",   "--seconds", "2.5", "--save",  "runs/a.qmr", "--reconnect-seconds",
+                     "0"}
       << Action::Record << QString() << QString();
   QTest::newRow("--record with an unknown model fails")
       << QStringList{"--record", "--model", "RQ-X1"} << Action::Fail << QString()
@@ -63,6 +64,12 @@ void TstCommandLine::requests_data() {
   QTest::newRow("--record with no seconds fails")
       << QStringList{"--record", "--seconds", "0"} << Action::Fail << QString()
       << "--seconds: a number of seconds above 0";
+  QTest::newRow("--record with a negative reconnect wait fails")
+      << QStringList{"--record", "--reconnect-seconds", "-1"} << Action::Fail << QString()
+      << "--reconnect-seconds: a number of seconds, 0 or more, not -1.";
+  QTest::newRow("--reconnect-seconds without --record fails")
+      << QStringList{"--reconnect-seconds", "5"} << Action::Fail << QString()
+      << "--reconnect-seconds goes with --record.";
   QTest::newRow("--port without --record fails")
       << QStringList{"--port", "2"} << Action::Fail << QString() << "--port goes with --record.";
   QTest::newRow("--record takes no data file to open")
@@ -89,6 +96,7 @@ void TstCommandLine::requests() {
     QCOMPARE(request.recording.fuelType, std::optional<qint16>(5));
     QCOMPARE(request.recording.seconds, 2.5);
     QCOMPARE(request.recording.saveFile, QStringLiteral("/home/tuner/runs/a.qmr"));
+    QCOMPARE(request.recording.reconnectSeconds, 0.0);
     QVERIFY(request.recordDevice.isEmpty());
   }
 }

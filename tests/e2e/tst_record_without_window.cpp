@@ -28,11 +28,12 @@ struct ProgramFolder {
   }
   QString Path(const QString& relative) const { return QDir(folder.path()).filePath(relative); }
 
-  bool Plug(LoggerSimulator& sim, double unplugAfterSeconds = 0) {
+  bool Plug(LoggerSimulator& sim, double unplugAfterSeconds = 0, double replugAfterSeconds = 0) {
     LoggerSimulator::Options options;
     options.model = kLoggerRQM9;
     options.warmupSeconds = 0;
     options.unplugAfterSeconds = unplugAfterSeconds;
+    options.replugAfterSeconds = replugAfterSeconds;
     options.linkPath = Path(QStringLiteral("ports/com1"));
     return sim.Start(options);
   }
@@ -79,7 +80,10 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt_data() {
   QTest::addColumn<int>("exitCode");
   QTest::newRow("--seconds 5 ends it") << "seconds" << 0;
   QTest::newRow("SIGTERM mid-run ends it") << "sigterm" << 0;
-  QTest::newRow("logger unplugged: message, saved, exit 3") << "unplug" << 3;
+  QTest::newRow("logger unplugged, no wait asked: message, saved, exit 3") << "unplug" << 3;
+  QTest::newRow("logger unplugged and back: gap in the times, saved, exit 0") << "replug" << 0;
+  QTest::newRow("logger unplugged, not back within the wait: message, saved, exit 3")
+      << "giveup" << 3;
 }
 
 void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
@@ -88,13 +92,22 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   ProgramFolder p;
   QVERIFY(p.copied && p.written);
   LoggerSimulator sim;
-  QVERIFY2(p.Plug(sim, ending == QStringLiteral("unplug") ? 4.0 : 0), qPrintable(sim.ErrorText()));
+  const bool unplug = ending == QStringLiteral("unplug");
+  const bool replug = ending == QStringLiteral("replug");
+  const bool giveUp = ending == QStringLiteral("giveup");
+  constexpr double kAwaySeconds = 3;
+  QVERIFY2(p.Plug(sim, unplug || replug || giveUp ? 4.0 : 0, replug ? kAwaySeconds : 0),
+           qPrintable(sim.ErrorText()));
   const QString saved = p.Path(QStringLiteral("run.qmr"));
 
   QProcess program;
   QStringList arguments{QStringLiteral("--record"), QStringLiteral("--save"), saved};
   if (ending == QStringLiteral("seconds"))
     arguments << QStringLiteral("--seconds") << QStringLiteral("5");
+  if (unplug) arguments << QStringLiteral("--reconnect-seconds") << QStringLiteral("0");
+  // Long enough for readings before the unplug, the gap and readings after it.
+  if (replug) arguments << QStringLiteral("--seconds") << QStringLiteral("14");
+  if (giveUp) arguments << QStringLiteral("--reconnect-seconds") << QStringLiteral("2");
   p.Run(program, arguments);
   QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
   QByteArray out;
@@ -109,10 +122,23 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   const QString err = QString::fromLocal8Bit(program.readAllStandardError());
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QVERIFY2(program.exitCode() == exitCode, qPrintable(err));
-  if (exitCode == 0)
+  if (replug) {
+    // One line when the logger is lost and one when it is back.
+    const QStringList errLines = err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(errLines.size(), 2);
+    QVERIFY2(errLines[0].startsWith(QStringLiteral("Logger lost at ")), qPrintable(err));
+    QVERIFY2(errLines[1].startsWith(QStringLiteral("Logger back at ")), qPrintable(err));
+  } else if (exitCode == 0) {
     QVERIFY2(err.isEmpty(), qPrintable(err));
-  else
+  } else if (giveUp) {
+    // The loss, then the message of the wait that ran out.
+    const QStringList errLines = err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(errLines.size(), 2);
+    QVERIFY2(errLines[0].startsWith(QStringLiteral("Logger lost at ")), qPrintable(err));
+    QVERIFY2(errLines[1].contains(QStringLiteral("was lost")), qPrintable(err));
+  } else {
     QVERIFY2(err.contains(QStringLiteral("was lost")), qPrintable(err));
+  }
 
   // Standard output and the raw file hold the same lines.
   const QStringList printed = Lines(out);
@@ -121,15 +147,25 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
   QCOMPARE(Lines(raw.readAll()), printed);
   QVERIFY2(printed.size() >= 10, qPrintable(printed.join(u'|')));
   // Time, three blanks, an RQ-M9 reading; the times rise by about a tenth.
-  // Without a window nobody waits for the logger: the pass that found the
-  // line gone logs its time with no reading and ends the recording.
+  // Asked not to wait for the logger, the pass that found the line gone logs
+  // its time with no reading and ends the recording.
   const QRegularExpression shape(QStringLiteral("^\\d*\\.\\d   \\d+\\.\\d\\d$"));
   const QRegularExpression noReading(QStringLiteral("^\\d*\\.\\d   $"));
   for (qsizetype i = 0; i < printed.size(); ++i) {
-    const bool lastOfLostLine = exitCode == 3 && i + 1 == printed.size();
+    // A wait that ran out logged nothing for the time it waited.
+    const bool lastOfLostLine = unplug && i + 1 == printed.size();
     QVERIFY2((lastOfLostLine ? noReading : shape).match(printed.at(i)).hasMatch(),
              qPrintable(printed.at(i)));
     if (i > 0) QVERIFY(RowTime(printed.at(i)) > RowTime(printed.at(i - 1)));
+  }
+  if (replug) {
+    // Nothing logged while the logger was away: the times jump over the gap,
+    // and readings come before it and after it.
+    qsizetype jump = 0;
+    for (qsizetype i = 1; i < printed.size(); ++i)
+      if (RowTime(printed.at(i)) - RowTime(printed.at(i - 1)) >= kAwaySeconds - 0.5) jump = i;
+    QVERIFY2(jump >= 5, qPrintable(printed.join(u'|')));
+    QVERIFY2(printed.size() - jump >= 5, qPrintable(printed.join(u'|')));
   }
 
   // The window opens the saved file and replots the same readings.
