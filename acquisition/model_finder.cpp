@@ -6,6 +6,7 @@
 #include "acquisition/frame_reader.h"
 #include "acquisition/port_names.h"
 #include "app/app_state.h"
+#include "display/fuel_settings.h"
 
 namespace {
 // Two frames are the least that tell a pattern from a chance match.
@@ -51,10 +52,6 @@ std::optional<ModelGuess> ModelFittingText(const QString& text) {
   if (FitsRQG7(text)) return GuessFor(kLoggerRQG7);
   if (FitsRQM9(text)) return GuessFor(kLoggerRQM9);
   return std::nullopt;
-}
-
-QString LoggerModelName(qint16 loggerModel) {
-  return loggerModel == kLoggerRQM9 ? QStringLiteral("RQ-M9") : QStringLiteral("RQ-G7");
 }
 
 QString ModelSwitchQuestion(const QString& lead, const ModelGuess& guess) {

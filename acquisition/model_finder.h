@@ -17,9 +17,6 @@ struct ModelGuess {
 // noise from a line at the wrong speed.
 std::optional<ModelGuess> ModelFittingText(const QString& text);
 
-// "RQ-G7" or "RQ-M9", as the A/F Sensor Type menu names them.
-QString LoggerModelName(qint16 loggerModel);
-
 // The question put to the user when `guess` fits the text and the chosen
 // model does not. `lead` is what the read says first ("Not receiving data.").
 QString ModelSwitchQuestion(const QString& lead, const ModelGuess& guess);

@@ -150,6 +150,8 @@ class Recorder : public QObject {
   void EndLostRecording();
   // The model whose frames the received text holds, when it is not the chosen one.
   std::optional<ModelGuess> OtherModelInBuffer() const;
+  // Asks whether to switch to the model found; Yes is passed on (ModelSwitchAsked).
+  void OfferModelSwitch(const QString& lead, const ModelGuess& guess);
 
   AppState& settings_;
   SerialPort* port_;  // none in windows that never record

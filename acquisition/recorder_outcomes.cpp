@@ -75,18 +75,15 @@ void Recorder::OnNoFrameInPatience() {
       rs_.receiveBuffer.size() < kFormatWarningChars ? OtherModelInBuffer() : std::nullopt;
   if (!guess) {
     prompts_.Message(kNotReceiving);
-  } else if (prompts_.Message(ModelSwitchQuestion(kNotReceiving, *guess), PromptButtons::YesNo,
-                              PromptIcon::Question) == PromptAnswer::Yes) {
-    emit ModelSwitchAsked(guess->loggerModel);
+  } else {
+    OfferModelSwitch(kNotReceiving, *guess);
   }
   emit GaveUp();
 }
 
 void Recorder::OnTextWithoutFrames() {
   if (const std::optional<ModelGuess> guess = OtherModelInBuffer()) {
-    if (prompts_.Message(ModelSwitchQuestion(kNotInFormat, *guess), PromptButtons::YesNo,
-                         PromptIcon::Question) == PromptAnswer::Yes)
-      emit ModelSwitchAsked(guess->loggerModel);
+    OfferModelSwitch(kNotInFormat, *guess);
   } else {
     prompts_.Message(kFormatWarning);
   }
@@ -111,7 +108,11 @@ void Recorder::OnFrameMaybeOfOtherModel() {
   if (!guess || guess->loggerModel == EffectiveModel(settings_.loggerModel)) return;
   otherModelAsked_ = true;
   recentText_.clear();
-  if (prompts_.Message(ModelSwitchQuestion(kNotInFormat, *guess), PromptButtons::YesNo,
+  OfferModelSwitch(kNotInFormat, *guess);
+}
+
+void Recorder::OfferModelSwitch(const QString& lead, const ModelGuess& guess) {
+  if (prompts_.Message(ModelSwitchQuestion(lead, guess), PromptButtons::YesNo,
                        PromptIcon::Question) == PromptAnswer::Yes)
-    emit ModelSwitchAsked(guess->loggerModel);
+    emit ModelSwitchAsked(guess.loggerModel);
 }

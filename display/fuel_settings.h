@@ -22,6 +22,10 @@ constexpr FuelType kFuelLambda = 5;
 // The logger model: kLoggerRQM9 (100) or anything else, which behaves as kLoggerRQG7.
 using LoggerModel = qint16;
 inline bool IsRQM9(LoggerModel model) { return model == kLoggerRQM9; }
+// "RQ-G7" or "RQ-M9", as the A/F Sensor Type menu names them.
+inline QString LoggerModelName(LoggerModel model) {
+  return IsRQM9(model) ? QStringLiteral("RQ-M9") : QStringLiteral("RQ-G7");
+}
 
 // A code outside the fuel table (only a damaged data file brings one) is gasoline.
 FuelType KnownFuel(FuelType fuel);

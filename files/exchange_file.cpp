@@ -67,10 +67,6 @@ QStringList CommentLines(const QString& comments) {
   return lines;
 }
 
-QString ModelName(qint16 loggerModel) {
-  return IsRQM9(loggerModel) ? QStringLiteral("RQ-M9") : QStringLiteral("RQ-G7");
-}
-
 // RFC 4180 records with `delimiter`: quoted fields may hold the delimiter,
 // doubled quotes and line breaks. CR LF, LF or a lone CR ends a record.
 QList<QStringList> Records(const QString& text, QChar delimiter) {
@@ -284,7 +280,7 @@ QByteArray CsvBytes(const ExchangeRecording& recording) {
 
 QByteArray MslBytes(const ExchangeRecording& recording) {
   const QString title = recording.programName + QStringLiteral(": ") +
-                        ModelName(recording.loggerModel) + QStringLiteral(" logger, ") +
+                        LoggerModelName(recording.loggerModel) + QStringLiteral(" logger, ") +
                         FuelName(recording.fuelType) + QStringLiteral(", ") +
                         recording.date.toString(Qt::ISODate);
   QByteArray bytes;

@@ -33,10 +33,6 @@ QFont Font(double points, bool bold = false) {
   return font;
 }
 
-QString ModelName(qint16 loggerModel) {
-  return IsRQM9(loggerModel) ? QStringLiteral("RQ-M9") : QStringLiteral("RQ-G7");
-}
-
 // Ticks at 1, 2 or 5 times a power of ten, about `count` of them over `span`.
 double TickStep(double span, int count) {
   if (span <= 0) return 1;
@@ -161,7 +157,7 @@ QByteArray ReviewReportPdf(const ReportContent& content) {
                    content.programName);
   const QString facts = QStringLiteral("Date: ") +
                         content.date.toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
-                        QStringLiteral("      Logger: ") + ModelName(content.loggerModel) +
+                        QStringLiteral("      Logger: ") + LoggerModelName(content.loggerModel) +
                         QStringLiteral("      ") + FuelName(content.fuelType);
   painter.drawText(QRectF(page.left(), page.top() + 28, page.width(), 14), Qt::AlignLeft, facts);
 
