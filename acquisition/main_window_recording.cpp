@@ -2,7 +2,6 @@
 // (read a frame, stamp it, log it, plot it), and the switch for the raw
 // recording file that keeps every line of a recording.
 #include <QLabel>
-#include <QListWidget>
 #include <QSignalBlocker>
 #include <QTimer>
 

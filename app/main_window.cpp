@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -67,7 +66,7 @@ void MainWindow::InitActionsConnections() {
   connect(recorder_, &Recorder::ModelSwitchAsked, this, &MainWindow::SwitchLoggerModel,
           Qt::QueuedConnection);
   connect(Command3, &QPushButton::clicked, this, &MainWindow::Command3_Click);
-  connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+  connect(List1, &ReadingList::currentRowChanged, this, [this] { List1_Click(); });
   connect(chart_, &StripChart::SectionReused, this, &MainWindow::TrimLogAndList);
   for (int i = 0; i < kSectionCount; ++i) {
     connect(Picture3[i], &PictureBox::MouseDown, this,
@@ -242,10 +241,7 @@ bool MainWindow::event(QEvent* event) {
 
 QStringList MainWindow::ListRows() {
   FlushPendingRows();
-  QStringList rows;
-  rows.reserve(List1->count());
-  for (int i = 0; i < List1->count(); ++i) rows.append(List1->item(i)->text());
-  return rows;
+  return List1->Rows();
 }
 
 void MainWindow::FlushPendingRows() {

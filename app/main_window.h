@@ -11,10 +11,10 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "display/chart_geometry.h"
+#include "display/reading_list.h"
 
 class QAction;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -122,7 +122,7 @@ class MainWindow : public QMainWindow {
   LineControl* Line1[1] = {};       // needle
   ShapeControl* Shape5[1] = {};     // ring
   QLabel* Label3 = nullptr;         // heading over the list
-  QListWidget* List1 = nullptr;     // the reading list
+  ReadingList* List1 = nullptr;     // the reading list
   QLabel* Label7 = nullptr;         // logger status text
   QLabel* Picture2 = nullptr;       // logo
   QPushButton* Command3 = nullptr;  // export

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -60,10 +59,9 @@ void MainWindow::BuildControls() {
 
   Label3 = MakeDesignLabel(client, "Label3", TwipsRect(6840, 120, 2655, 255),
                            QStringLiteral("Time     A/F"), SansFont(8.25, false));
-  List1 = new QListWidget(client);
+  List1 = new ReadingList(client);
   List1->setObjectName(QStringLiteral("List1"));
   List1->setGeometry(TwipsRect(6840, 360, 1575, 3570));
-  List1->setUniformItemSizes(true);
   List1->setFont(SansFont(8.25, false));
   Label7 = MakeDesignLabel(client, "Label7", TwipsRect(6840, 3960, 3375, 255), QString(),
                            SansFont(8.25, false));

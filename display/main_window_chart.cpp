@@ -2,7 +2,6 @@
 // reading to the needle and the chart, and the lines a reused section lets go
 // are cut from the log and the list here, since the chart knows neither.
 #include <QAbstractItemModel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <utility>

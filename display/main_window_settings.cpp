@@ -3,7 +3,6 @@
 // logger mode's set-up of menus, folders and texts.
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 

@@ -5,6 +5,8 @@ list(APPEND AFLOG_CORE_SOURCES
 )
 list(APPEND AFLOG_UI_SOURCES
   display/picture_box.cpp
+  display/quiet_scroll_bar.cpp
+  display/reading_list.cpp
   display/main_window_settings.cpp
   display/main_window_gauge.cpp
   display/gauge.cpp

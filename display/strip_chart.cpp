@@ -187,8 +187,9 @@ void StripChart::ChangeSection(bool useRecordedTime) {
 
 int StripChart::SectionForTime(double t) const { return ::SectionForTime(t, startTimes_); }
 
-void StripChart::HideMarkers() {
-  for (QLabel* marker : markers_) marker->hide();
+void StripChart::HideMarkers(int keep) {
+  for (int i = 0; i < kSectionCount; ++i)
+    if (i != keep) markers_[i]->hide();
 }
 
 void StripChart::ShowMarker(int section, double recordedSeconds, double height) {

@@ -86,9 +86,10 @@ class StripChart : public QWidget {
   // The section a recorded time is shown in.
   int SectionForTime(double t) const;
 
-  // The review cursor: every marker hidden, or section i's marker placed at
-  // `recordedSeconds` and the normalised `height` and shown over the trace.
-  void HideMarkers();
+  // The review cursor: every marker hidden (but `keep`'s), or section i's
+  // marker placed at `recordedSeconds` and the normalised `height` and shown
+  // over the trace.
+  void HideMarkers(int keep = -1);
   void ShowMarker(int section, double recordedSeconds, double height);
 
  signals:

@@ -2,7 +2,6 @@
 // Open's adoption of such a file, and the review report.
 #include <QDateTime>
 #include <QFileInfo>
-#include <QListWidget>
 
 #include "acquisition/recorder.h"
 #include "app/clock.h"

@@ -1,5 +1,4 @@
 // Export of the reading list, and the comments window.
-#include <QListWidget>
 
 #include "acquisition/recorder.h"
 #include "app/event_loop.h"

@@ -1,7 +1,6 @@
 // The File menu's Save, Save As and Open, and the procedure that writes and
 // reads the data file for them.
 #include <QFileInfo>
-#include <QListWidget>
 
 #include "app/event_loop.h"
 #include "app/file_io.h"

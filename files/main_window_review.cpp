@@ -1,7 +1,6 @@
 // Looking back over a recording: the replot of an opened file, and the review
 // cursor placed from a chart click or a row of the reading list.
 #include <QLabel>
-#include <QListWidget>
 #include <cmath>
 
 #include "acquisition/reading_line.h"
@@ -21,23 +20,14 @@ constexpr double kNewestRowReachSeconds = 0.02;
 // does, so clicks and menus work while it runs. Putting each of tens of
 // thousands of lines on the screen as it comes costs far more than replaying
 // it, though, so while a replot runs the screen is brought up to date a few
-// times a second, and the list lays out its rows a batch at a time instead of
-// all of them again after every row added. Everything drawn is the same.
+// times a second. Everything drawn is the same.
 class ReplotScreen {
  public:
-  ReplotScreen(QWidget* client, QListWidget* list, Clock& clock)
-      : client_(client), list_(list), clock_(clock), listLayout_(list->layoutMode()) {
-    list_->setLayoutMode(QListView::Batched);
+  ReplotScreen(QWidget* client, Clock& clock) : client_(client), clock_(clock) {
     nextRefresh_ = clock_.MonotonicSeconds() + kRefreshSeconds;
     client_->setUpdatesEnabled(false);
   }
-  ~ReplotScreen() {
-    // The rows still waiting for their batch are laid out now, so the list
-    // is complete when the replot returns.
-    list_->setLayoutMode(listLayout_);
-    list_->doItemsLayout();
-    client_->setUpdatesEnabled(true);
-  }
+  ~ReplotScreen() { client_->setUpdatesEnabled(true); }
   // Before a line is drawn: true when a refresh is due, and the events run
   // by this line's drawing repaint the window.
   bool BeforeLine() {
@@ -51,9 +41,7 @@ class ReplotScreen {
  private:
   static constexpr double kRefreshSeconds = 0.04;
   QWidget* client_;
-  QListWidget* list_;
   Clock& clock_;
-  const QListView::LayoutMode listLayout_;
   double nextRefresh_ = 0;
 };
 
@@ -72,7 +60,7 @@ void MainWindow::AnalyzeData() {
   // (a logger's warm-up error frames, a reading that did not arrive): they are
   // part of the recording, and dropping them here would drop them from the
   // file at the next save.
-  ReplotScreen screen(centralWidget(), List1, *sv.clock);
+  ReplotScreen screen(centralWidget(), *sv.clock);
   // The readout, the needle and the list only change on the screen when it is
   // refreshed, so they are brought up to date then and after the last line,
   // not for every line.
@@ -114,8 +102,14 @@ void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16&
   (void)MousY;         // the height plays no part in choosing the reading
   (void)FromListFlag;  // a list selection and a chart click place the cursor alike
   FlushPendingRows();
-  chart_->HideMarkers();
-  if (List1->count() == 0 || Index < 0 || Index >= kSectionCount) return;
+  if (List1->count() == 0 || Index < 0 || Index >= kSectionCount) {
+    chart_->HideMarkers();
+    return;
+  }
+  // The marker shown again below stays up meanwhile: hiding and showing a
+  // widget makes the toolkit ask the X server where the pointer is, and this
+  // runs for every reading.
+  chart_->HideMarkers(Index);
 
   const float target = MousX + chart_->SectionStartTime(Index);
   const int newest = List1->count() - 1;
@@ -152,7 +146,7 @@ void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16&
 
 void MainWindow::List1_Click() {
   // Emptying the list leaves no row selected; there is no reading to show.
-  QListWidgetItem* selected = List1->currentItem();
+  const ReadingListItem* selected = List1->currentItem();
   if (!selected) return;
   const QString row = selected->text();
   const double t = RowTime(row);

@@ -33,7 +33,7 @@ const QString kComments = QStringLiteral("Warm engine\r\nthird gear pull\r\n");
 const QString kLog = QStringLiteral(
     ".1   .000 Error\r\n.2   14.70\r\n.3   13.91\r\n1.4   \r\n2.5   16.20\r\n30.0   12.5\r\n");
 
-QStringList Rows(const QListWidget* list) {
+QStringList Rows(const ReadingList* list) {
   QStringList rows;
   for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
   return rows;

@@ -1,10 +1,11 @@
 #pragma once
 // Reading back what a recording left in the list and the log.
-#include <QListWidget>
 #include <QStringList>
 
+#include "display/reading_list.h"
+
 // The rows of the reading list, in order.
-inline QStringList Rows(const QListWidget* list) {
+inline QStringList Rows(const ReadingList* list) {
   QStringList rows;
   for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
   return rows;
