@@ -41,7 +41,6 @@ void ReadingRows::Append(const QStringList& texts) {
   if (texts.isEmpty()) return;
   const int first = static_cast<int>(rows_.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-  rows_.reserve(rows_.size() + texts.size());
   for (const QString& text : texts) rows_.emplace_back(text);
   endInsertRows();
 }
