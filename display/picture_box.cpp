@@ -72,12 +72,28 @@ void PictureBox::SetImage(const QImage& image) {
   update();
 }
 
+namespace {
+// Qt hands a copy of 96 lines or more (or one cut by other widgets into as
+// many pieces) to its raster threads; for a picture this small, waking those
+// threads and waiting for them costs more than the copy itself.
+constexpr int kStripLines = 64;
+}  // namespace
+
+QList<QRect> PictureBox::Strips(const QRect& area) {
+  QList<QRect> strips;
+  for (int top = area.top(); top <= area.bottom(); top += kStripLines)
+    strips.append(
+        QRect(area.left(), top, area.width(), std::min(kStripLines, area.bottom() - top + 1)));
+  return strips;
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (image_.isNull())
     painter.fillRect(rect(), background_);
   else
-    painter.drawImage(event->rect(), image_, event->rect());
+    for (const QRect& area : event->region())
+      for (const QRect& strip : Strips(area)) painter.drawImage(strip, image_, strip);
   if (overlay_) overlay_(painter);
 }
 
