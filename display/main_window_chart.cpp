@@ -66,7 +66,7 @@ void MainWindow::TrimLogAndList(const QString& firstKept) {
     // The selected row stays the same reading; only its index moves, which is
     // no new selection, so the review cursor is not asked to follow it.
     const QSignalBlocker quiet(List1);
-    List1->model()->removeRows(0, static_cast<int>(drop));
+    List1->RemoveFirstRows(static_cast<int>(drop));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStylePainter>
 #include <algorithm>
+#include <functional>
 
 #include "display/quiet_scroll_bar.h"
 
@@ -57,9 +58,10 @@ const ReadingListItem* ReadingRows::Item(int row) const {
 }
 
 int ReadingRows::RowOf(const ReadingListItem* item) const {
-  if (!item || rows_.isEmpty()) return -1;
-  const qsizetype row = item - rows_.constData();
-  return row >= 0 && row < rows_.size() ? static_cast<int>(row) : -1;
+  const ReadingListItem* first = rows_.constData();
+  const ReadingListItem* end = first + rows_.size();
+  if (!item || std::less<>()(item, first) || !std::less<>()(item, end)) return -1;
+  return static_cast<int>(item - first);
 }
 
 ReadingList::ReadingList(QWidget* parent)
