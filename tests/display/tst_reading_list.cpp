@@ -35,6 +35,12 @@ struct Pair {
     plain.setGeometry(place.translated(130, 5));
     plain.setUniformItemSizes(true);
   }
+  // Rows 0 .. count-1 at once, as a replot adds them.
+  void Fill(int count) {
+    QStringList rows;
+    for (int i = 0; i < count; ++i) rows << Row(i);
+    Add(rows);
+  }
   void Add(const QStringList& rows) {
     reading.addItems(rows);
     plain.addItems(rows);
@@ -113,9 +119,7 @@ void TstReadingList::drawsAsTheListBox() {
   QFETCH(bool, focused);
   Pair pair;
   QVERIFY(pair.Show());
-  QStringList texts;
-  for (int i = 0; i < rows; ++i) texts << Row(i);
-  pair.Add(texts);
+  pair.Fill(rows);
   if (current == 0) pair.Select(rows - 1);  // scrolled away first
   if (current >= 0) pair.Select(current);
   if (focused) {
@@ -169,9 +173,7 @@ void TstReadingList::keysAndClicksReachTheSameRows() {
   QFETCH(int, key);
   Pair pair;
   QVERIFY(pair.Show());
-  QStringList texts;
-  for (int i = 0; i < 60; ++i) texts << Row(i);
-  pair.Add(texts);
+  pair.Fill(60);
   pair.Select(from);
   QTest::keyClick(&pair.reading, Qt::Key(key));
   QTest::keyClick(&pair.plain, Qt::Key(key));
@@ -194,9 +196,7 @@ void TstReadingList::keysAndClicksReachTheSameRows() {
 void TstReadingList::removingTheFirstRowsKeepsTheSelectedReading() {
   Pair pair;
   QVERIFY(pair.Show());
-  QStringList texts;
-  for (int i = 0; i < 100; ++i) texts << Row(i);
-  pair.Add(texts);
+  pair.Fill(100);
   pair.Select(99);
   pair.reading.RemoveFirstRows(40);
   pair.plain.model()->removeRows(0, 40);
@@ -212,9 +212,7 @@ void TstReadingList::removingTheFirstRowsKeepsTheSelectedReading() {
 void TstReadingList::longListsScrollBarIsNotDrawnAgainForEveryRow() {
   Pair pair;
   QVERIFY(pair.Show());
-  QStringList texts;
-  for (int i = 0; i < 2000; ++i) texts << Row(i);
-  pair.Add(texts);
+  pair.Fill(2000);
   pair.Select(1999);
   OnScreen(&pair.reading);
   PaintCounter counter;
