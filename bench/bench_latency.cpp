@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
-#include <QListWidget>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>

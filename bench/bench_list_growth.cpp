@@ -17,7 +17,6 @@
 // <n> rows ..." for scripts/bench.sh.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>

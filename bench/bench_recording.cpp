@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>

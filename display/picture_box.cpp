@@ -77,15 +77,16 @@ namespace {
 // many pieces) to its raster threads; for a picture this small, waking those
 // threads and waiting for them costs more than the copy itself.
 constexpr int kStripLines = 64;
-}  // namespace
 
-QList<QRect> PictureBox::Strips(const QRect& area) {
+// The area cut into bands that are each copied on this thread.
+QList<QRect> Strips(const QRect& area) {
   QList<QRect> strips;
   for (int top = area.top(); top <= area.bottom(); top += kStripLines)
     strips.append(
         QRect(area.left(), top, area.width(), std::min(kStripLines, area.bottom() - top + 1)));
   return strips;
 }
+}  // namespace
 
 void PictureBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);

@@ -38,8 +38,6 @@ class PictureBox : public QWidget {
   void PaintOnImage(const std::function<void(QPainter&)>& paint);
 
   const QImage& Image() const { return image_; }
-  // An area cut into bands that are each copied on this thread.
-  static QList<QRect> Strips(const QRect& area);
   void SetImage(const QImage& image);
   // Drawn over the retained image at every paint.
   void SetOverlay(std::function<void(QPainter&)> overlay) { overlay_ = std::move(overlay); }

@@ -204,7 +204,6 @@ void ReadingList::doItemsLayout() {
 }
 
 QModelIndex ReadingList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-  Q_UNUSED(modifiers);
   const int last = count() - 1;
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return rows_->index(last >= 0 ? 0 : -1);

@@ -1,7 +1,6 @@
 // Frames of the other logger model on the line: the read that finds no frame
 // of the chosen model names the model it found and, on Yes, switches to it as
 // the A/F Sensor Type menu would and starts the recording again.
-#include <QListWidget>
 #include <QTimer>
 #include <QtTest>
 

@@ -3,7 +3,6 @@
 // the system's place, and a data file opened as a command line asks.
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 

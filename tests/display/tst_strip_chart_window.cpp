@@ -3,7 +3,6 @@
 // UpdateScreen with the manual clock, as the recording loop and the replot
 // drive it.
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 

@@ -5,7 +5,6 @@
 // window must open the saved file like any other.
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,6 +7,7 @@
 
 #include "app/file_io.h"
 #include "files/data_file.h"
+#include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
 
 // Export As, Open of CSV and MSL logs, and the review report on a real window.
@@ -32,12 +32,6 @@ namespace {
 const QString kComments = QStringLiteral("Warm engine\r\nthird gear pull\r\n");
 const QString kLog = QStringLiteral(
     ".1   .000 Error\r\n.2   14.70\r\n.3   13.91\r\n1.4   \r\n2.5   16.20\r\n30.0   12.5\r\n");
-
-QStringList Rows(const ReadingList* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
-}
 
 QByteArray Contents(const QString& path) {
   QFile file(path);

@@ -1,6 +1,5 @@
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QTest>
 
 #include "app/numeric.h"

@@ -5,11 +5,7 @@
 #include "display/reading_list.h"
 
 // The rows of the reading list, in order.
-inline QStringList Rows(const ReadingList* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
-}
+inline QStringList Rows(const ReadingList* list) { return list->Rows(); }
 
 // Lines of a text whose every line ends with `end`; the text must end with it too.
 inline QStringList LinesEndedBy(const QString& text, const QString& end) {
