@@ -11,6 +11,7 @@
 #include "app/qt_launcher.h"
 #include "app/qt_prompts.h"
 #include "app/system_clock.h"
+#include "app/window_pixels.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
@@ -18,9 +19,15 @@ int main(int argc, char* argv[]) {
   // The report draws text, which needs fonts, but never a screen.
   if (AsksForReport(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  const std::unique_ptr<QCoreApplication> app = AsksOnlyForText(argc, argv)
-                                                    ? std::make_unique<QCoreApplication>(argc, argv)
-                                                    : std::make_unique<QApplication>(argc, argv);
+  std::unique_ptr<QCoreApplication> app;
+  {
+    // Read once, when the application connects to the display.
+    const PixelsOverSocket pixels;
+    if (AsksOnlyForText(argc, argv))
+      app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+      app = std::make_unique<QApplication>(argc, argv);
+  }
   const CommandLineRequest request = ParseCommandLine(app->arguments(), QDir::currentPath());
   if (request.action == CommandLineRequest::Action::ShowText ||
       request.action == CommandLineRequest::Action::Fail) {

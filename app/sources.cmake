@@ -11,6 +11,7 @@ list(APPEND AFLOG_CORE_SOURCES
   app/event_loop.cpp
   app/record_options.cpp
   app/stop_signals.cpp
+  app/window_pixels.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   app/headless_main.cpp
