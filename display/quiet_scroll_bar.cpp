@@ -1,6 +1,12 @@
 #include "display/quiet_scroll_bar.h"
 
+#include <QPaintEvent>
 #include <QStyleOptionSlider>
+
+namespace {
+// The slider's outline is drawn a pixel beyond its part.
+constexpr int kSliderOverhang = 2;
+}  // namespace
 
 QuietScrollBar::QuietScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {}
@@ -37,13 +43,39 @@ void QuietScrollBar::sliderChange(SliderChange change) {
   QMetaObject::invokeMethod(this, &QuietScrollBar::ShowIfChanged, Qt::QueuedConnection);
 }
 
+QRegion QuietScrollBar::ChangedArea(const Look& from, const Look& to) const {
+  // Fusion draws the groove under the whole bar and nothing for the pages, so
+  // a slider that only moved or changed its length changes nothing else.
+  // Other styles may draw the pages themselves: the whole bar.
+  Look sliderOnly = to;
+  sliderOnly.slider = from.slider;
+  sliderOnly.addPage = from.addPage;
+  sliderOnly.subPage = from.subPage;
+  if (sliderOnly != from ||
+      style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+    return rect();
+  const auto grown = [](const QRect& part) {
+    return part.adjusted(-kSliderOverhang, -kSliderOverhang, kSliderOverhang, kSliderOverhang);
+  };
+  return QRegion(grown(from.slider)).united(grown(to.slider)).intersected(rect());
+}
+
 void QuietScrollBar::ShowIfChanged() {
   lookPending_ = false;
-  if (CurrentLook() != shown_) update();
+  const Look now = CurrentLook();
+  if (now != shown_) update(ChangedArea(shown_, now));
 }
 
 void QuietScrollBar::paintEvent(QPaintEvent* event) {
-  shown_ = CurrentLook();
+  const Look now = CurrentLook();
+  // A paint for another reason (an expose, a window above it moved) may come
+  // before a change is looked at and cover only part of what changed: the
+  // rest is drawn next.
+  if (painted_ && now != shown_) {
+    const QRegion rest = ChangedArea(shown_, now).subtracted(event->region());
+    if (!rest.isEmpty()) update(rest);
+  }
+  shown_ = now;
   painted_ = true;
   QScrollBar::paintEvent(event);
 }

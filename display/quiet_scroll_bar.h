@@ -1,10 +1,13 @@
 #pragma once
-// A scroll bar that repaints only when what it shows changes. A list that
-// grows by a row a few times a second changes its scroll bar's range each
-// time, but once the list is long the slider keeps its size and place; a
-// plain scroll bar would still draw itself again after every row.
+// A scroll bar that repaints only when what it shows changes, and where. A
+// list that grows by a row a few times a second changes its scroll bar's
+// range each time, but once the list is long the slider keeps its size and
+// place; a plain scroll bar would still draw itself again after every row.
+// Until then only the slider's old and new places are drawn again, where the
+// style draws the groove as one piece whatever the slider's place.
 
 #include <QRect>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -28,6 +31,8 @@ class QuietScrollBar : public QScrollBar {
     bool operator==(const Look&) const = default;
   };
   Look CurrentLook() const;
+  // Where the bar's pixels may differ between two looks.
+  QRegion ChangedArea(const Look& from, const Look& to) const;
   void ShowIfChanged();
 
   Look shown_;

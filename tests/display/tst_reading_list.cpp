@@ -80,8 +80,12 @@ QImage Fresh(QWidget* widget) {
 class PaintCounter : public QObject {
  public:
   int paints = 0;
+  int tallest = 0;  // the tallest area one paint covered
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      tallest = qMax(tallest, static_cast<QPaintEvent*>(event)->region().boundingRect().height());
+    }
     return false;
   }
 };
@@ -98,6 +102,7 @@ class TstReadingList : public QObject {
   void keysAndClicksReachTheSameRows();
   void removingTheFirstRowsKeepsTheSelectedReading();
   void longListsScrollBarIsNotDrawnAgainForEveryRow();
+  void shrinkingSliderIsDrawnOnlyWhereItWasAndIs();
 };
 
 void TstReadingList::drawsAsTheListBox_data() {
@@ -229,6 +234,32 @@ void TstReadingList::longListsScrollBarIsNotDrawnAgainForEveryRow() {
   pair.Select(0);
   QTRY_VERIFY(counter.paints > 0);
   QCOMPARE(OnScreen(&pair.reading), OnScreen(&pair.plain));
+}
+
+void TstReadingList::shrinkingSliderIsDrawnOnlyWhereItWasAndIs() {
+  Pair pair;
+  QVERIFY(pair.Show());
+  if (pair.reading.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+    QSKIP("only Fusion's groove is known to be drawn whatever the slider's place");
+  pair.Fill(60);
+  pair.Select(59);
+  OnScreen(&pair.reading);
+  QScrollBar* bar = pair.reading.verticalScrollBar();
+  PaintCounter counter;
+  bar->installEventFilter(&counter);
+  for (int i = 60; i < 120; ++i) {
+    pair.Add({Row(i)});
+    pair.Select(i);
+    // A paint of another part comes before the bar has looked at the change.
+    if (i == 90) bar->repaint(0, 0, bar->width(), 4);
+    if (i % 10 == 0) QCOMPARE(OnScreen(&pair.reading), OnScreen(&pair.plain));
+  }
+  QCOMPARE(OnScreen(&pair.reading), OnScreen(&pair.plain));
+  QVERIFY(counter.paints > 0);
+  QVERIFY2(counter.tallest < bar->height() / 2,
+           qPrintable(QStringLiteral("a paint %1 px tall in a bar %2 px tall")
+                          .arg(counter.tallest)
+                          .arg(bar->height())));
 }
 
 QTEST_MAIN(TstReadingList)
