@@ -27,11 +27,14 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/system_clock.h"
+#include "app/window_pixels.h"
 #include "bench/bench_support.h"
 #include "sim/logger_sim.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window reaches the display as the program's own does.
+  const PixelsOverSocket pixels;
   QApplication app(argc, argv);
 
   const BenchArguments arguments(

@@ -15,6 +15,7 @@
 #include "app/event_loop.h"
 #include "app/file_io.h"
 #include "app/numeric.h"
+#include "app/window_pixels.h"
 #include "files/data_file.h"
 #include "tests/support/window_fixture.h"
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
   }
   if (!shown && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window reaches the display as the program's own does.
+  const PixelsOverSocket pixels;
   QApplication app(argc, argv);
 
   WindowFixture f;
