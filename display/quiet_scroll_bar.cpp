@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 namespace {
 // The slider's outline is drawn a pixel beyond its part.
@@ -54,10 +55,31 @@ QRegion QuietScrollBar::ChangedArea(const Look& from, const Look& to) const {
   if (sliderOnly != from ||
       style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
     return rect();
-  const auto grown = [](const QRect& part) {
-    return part.adjusted(-kSliderOverhang, -kSliderOverhang, kSliderOverhang, kSliderOverhang);
+  if (from.slider.isEmpty() || to.slider.isEmpty()) {
+    const auto grown = [](const QRect& part) {
+      return part.adjusted(-kSliderOverhang, -kSliderOverhang, kSliderOverhang, kSliderOverhang);
+    };
+    return QRegion(grown(from.slider)).united(grown(to.slider)).intersected(rect());
+  }
+  // Its slider is alike all along its length but near its ends, and so is
+  // the groove: only the lines an end passed over look different. A slider
+  // that shrinks a little with every new row is drawn a few lines at a time,
+  // however long it still is.
+  const bool vertical = orientation() == Qt::Vertical;
+  // The lines an end passed over, and the outline's on either side; an end
+  // that stayed changed nothing.
+  const auto passed = [&](int a, int b) {
+    if (a == b) return QRegion();
+    const int first = std::min(a, b) - kSliderOverhang;
+    const int last = std::max(a, b) + kSliderOverhang;
+    return QRegion(vertical ? QRect(0, first, width(), last - first + 1)
+                            : QRect(first, 0, last - first + 1, height()));
   };
-  return QRegion(grown(from.slider)).united(grown(to.slider)).intersected(rect());
+  const QRegion startEnd = vertical ? passed(from.slider.top(), to.slider.top())
+                                    : passed(from.slider.left(), to.slider.left());
+  const QRegion finishEnd = vertical ? passed(from.slider.bottom(), to.slider.bottom())
+                                     : passed(from.slider.right(), to.slider.right());
+  return startEnd.united(finishEnd).intersected(rect());
 }
 
 void QuietScrollBar::ShowIfChanged() {

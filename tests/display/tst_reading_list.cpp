@@ -80,11 +80,16 @@ QImage Fresh(QWidget* widget) {
 class PaintCounter : public QObject {
  public:
   int paints = 0;
-  int tallest = 0;  // the tallest area one paint covered
+  int tallest = 0;    // the tallest area one paint covered
+  int mostLines = 0;  // the most lines one paint drew
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       ++paints;
-      tallest = qMax(tallest, static_cast<QPaintEvent*>(event)->region().boundingRect().height());
+      const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+      tallest = qMax(tallest, region.boundingRect().height());
+      int lines = 0;
+      for (const QRect& part : region) lines += part.height();
+      mostLines = qMax(mostLines, lines);
     }
     return false;
   }
@@ -252,7 +257,9 @@ void TstReadingList::shrinkingSliderIsDrawnOnlyWhereItWasAndIs() {
     pair.Select(i);
     // A paint of another part comes before the bar has looked at the change.
     if (i == 90) bar->repaint(0, 0, bar->width(), 4);
-    if (i % 10 == 0) QCOMPARE(OnScreen(&pair.reading), OnScreen(&pair.plain));
+    // Shown after every row, as a recording shows them.
+    const QImage shown = OnScreen(&pair.reading);
+    if (i % 10 == 0) QCOMPARE(shown, OnScreen(&pair.plain));
   }
   QCOMPARE(OnScreen(&pair.reading), OnScreen(&pair.plain));
   QVERIFY(counter.paints > 0);
@@ -260,6 +267,10 @@ void TstReadingList::shrinkingSliderIsDrawnOnlyWhereItWasAndIs() {
            qPrintable(QStringLiteral("a paint %1 px tall in a bar %2 px tall")
                           .arg(counter.tallest)
                           .arg(bar->height())));
+  // The slider is still tens of lines long, and a row moves its top end a
+  // line or two: only the lines near that end change.
+  QVERIFY2(counter.mostLines < 10,
+           qPrintable(QStringLiteral("a paint drew %1 lines").arg(counter.mostLines)));
 }
 
 QTEST_MAIN(TstReadingList)
