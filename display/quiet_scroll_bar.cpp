@@ -62,12 +62,10 @@ QRegion QuietScrollBar::ChangedArea(const Look& from, const Look& to) const {
     return QRegion(grown(from.slider)).united(grown(to.slider)).intersected(rect());
   }
   // Its slider is alike all along its length but near its ends, and so is
-  // the groove: only the lines an end passed over look different. A slider
-  // that shrinks a little with every new row is drawn a few lines at a time,
-  // however long it still is.
+  // the groove: only the lines an end passed over look different, with the
+  // outline's on either side. A slider that shrinks a little with every new
+  // row is drawn a few lines at a time, however long it still is.
   const bool vertical = orientation() == Qt::Vertical;
-  // The lines an end passed over, and the outline's on either side; an end
-  // that stayed changed nothing.
   const auto passed = [&](int a, int b) {
     if (a == b) return QRegion();
     const int first = std::min(a, b) - kSliderOverhang;
@@ -75,11 +73,11 @@ QRegion QuietScrollBar::ChangedArea(const Look& from, const Look& to) const {
     return QRegion(vertical ? QRect(0, first, width(), last - first + 1)
                             : QRect(first, 0, last - first + 1, height()));
   };
-  const QRegion startEnd = vertical ? passed(from.slider.top(), to.slider.top())
-                                    : passed(from.slider.left(), to.slider.left());
-  const QRegion finishEnd = vertical ? passed(from.slider.bottom(), to.slider.bottom())
-                                     : passed(from.slider.right(), to.slider.right());
-  return startEnd.united(finishEnd).intersected(rect());
+  const QRect& was = from.slider;
+  const QRect& is = to.slider;
+  const QRegion ends = vertical ? passed(was.top(), is.top()) + passed(was.bottom(), is.bottom())
+                                : passed(was.left(), is.left()) + passed(was.right(), is.right());
+  return ends.intersected(rect());
 }
 
 void QuietScrollBar::ShowIfChanged() {

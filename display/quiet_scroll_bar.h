@@ -3,9 +3,9 @@
 // list that grows by a row a few times a second changes its scroll bar's
 // range each time, but once the list is long the slider keeps its size and
 // place; a plain scroll bar would still draw itself again after every row.
-// Until then only the lines where the slider's ends were and are are drawn
-// again, where the style draws the groove and the slider alike all along
-// their length.
+// Until then only the lines its slider's ends passed over are drawn again,
+// where the style draws the groove and the slider alike all along their
+// length.
 
 #include <QRect>
 #include <QRegion>

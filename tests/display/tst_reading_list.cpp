@@ -245,7 +245,7 @@ void TstReadingList::shrinkingSliderIsDrawnOnlyWhereItWasAndIs() {
   Pair pair;
   QVERIFY(pair.Show());
   if (pair.reading.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
-    QSKIP("only Fusion's groove is known to be drawn whatever the slider's place");
+    QSKIP("only Fusion's groove and slider are known to look alike all along their length");
   pair.Fill(60);
   pair.Select(59);
   OnScreen(&pair.reading);
@@ -255,8 +255,6 @@ void TstReadingList::shrinkingSliderIsDrawnOnlyWhereItWasAndIs() {
   for (int i = 60; i < 120; ++i) {
     pair.Add({Row(i)});
     pair.Select(i);
-    // A paint of another part comes before the bar has looked at the change.
-    if (i == 90) bar->repaint(0, 0, bar->width(), 4);
     // Shown after every row, as a recording shows them.
     const QImage shown = OnScreen(&pair.reading);
     if (i % 10 == 0) QCOMPARE(shown, OnScreen(&pair.plain));
@@ -271,6 +269,15 @@ void TstReadingList::shrinkingSliderIsDrawnOnlyWhereItWasAndIs() {
   // line or two: only the lines near that end change.
   QVERIFY2(counter.mostLines < 10,
            qPrintable(QStringLiteral("a paint drew %1 lines").arg(counter.mostLines)));
+
+  // Rows that moved the slider's end by several lines, and a paint of
+  // another part of the bar before the bar has looked at them.
+  for (int i = 120; i < 130; ++i) {
+    pair.Add({Row(i)});
+    pair.Select(i);
+  }
+  bar->repaint(0, 0, bar->width(), 4);
+  QCOMPARE(OnScreen(&pair.reading), OnScreen(&pair.plain));
 }
 
 QTEST_MAIN(TstReadingList)
