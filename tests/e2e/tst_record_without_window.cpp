@@ -155,7 +155,11 @@ void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt() {
     const bool lastOfLostLine = unplug && i + 1 == printed.size();
     QVERIFY2((lastOfLostLine ? noReading : shape).match(printed.at(i)).hasMatch(),
              qPrintable(printed.at(i)));
-    if (i > 0) QVERIFY(RowTime(printed.at(i)) > RowTime(printed.at(i - 1)));
+    if (i == 0) continue;
+    // The loss can be found within the tenth of the last reading: that row's
+    // time may equal the one before it, but never go back.
+    const double rise = RowTime(printed.at(i)) - RowTime(printed.at(i - 1));
+    QVERIFY2(lastOfLostLine ? rise >= 0 : rise > 0, qPrintable(printed.join(u'|')));
   }
   if (replug) {
     // Nothing logged while the logger was away: the times jump over the gap,
