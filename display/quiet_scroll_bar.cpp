@@ -5,7 +5,8 @@
 #include <algorithm>
 
 namespace {
-// The slider's outline is drawn a pixel beyond its part.
+// The slider's outline reaches a pixel beyond its part; one line more is a
+// margin for a scaled screen's rounding.
 constexpr int kSliderOverhang = 2;
 }  // namespace
 
