@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool twm xfonts-base x11-utils imagemagick poppler-utils xdg-utils
-  desktop-file-utils appstream dpkg-dev file clang-format
+  desktop-file-utils appstream dpkg-dev file clang-format help2man lintian
 )
 
 missing=()

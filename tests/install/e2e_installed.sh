@@ -17,6 +17,8 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 program="$root/usr/bin/AFDataLogger"
 [ -x "$program" ] || fail "no executable in bin/"
 [ -f "$root/usr/share/AFDataLogger/Text/AFHelp.txt" ] || fail "no help text in share/AFDataLogger/Text"
+gzip -dc "$root/usr/share/man/man1/AFDataLogger.1.gz" | grep '^\.SH OPTIONS' >/dev/null ||
+  fail "no manual page with the options in share/man/man1"
 # Everything below the prefix, with sizes and times, to compare at the end.
 snapshot() { find "$root" -printf '%p %y %s %T@\n' | sort; }
 snapshot >"$work/prefix-before"
