@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -73,7 +74,63 @@ FileResult WriteFailure(const QString& reason, bool whileOpening) {
   return FileResult{kErrPathFileAccess, reason, whileOpening};
 }
 
+int SyncToDisk(int fd) {
 #ifdef Q_OS_UNIX
+  return ::fdatasync(fd);
+#else
+  // A file Qt opened by its native handle has no C runtime descriptor; its
+  // commit() flushes it.
+  return fd < 0 ? 0 : ::_commit(fd);
+#endif
+}
+
+#ifdef Q_OS_UNIX
+// Writes the file over its old content, which then cannot be kept should the
+// write fail half way. The room for the new content is taken first, so a full
+// disk refuses the save while the old content is still whole; the file's
+// mode, owner and links stay as they are.
+FileResult WriteInPlace(const QByteArray& name, const QByteArray& bytes) {
+  // Read access too where it is given: the C library's stand-in for a file
+  // system that cannot reserve room reads the blocks it fills.
+  int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Failure(errno, false, true);
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Failure(error, false, true);
+  }
+  if (!bytes.isEmpty()) {
+    if (const int error = ::posix_fallocate(fd, 0, bytes.size()); error != 0) {
+      // Room taken beyond the old end before the disk ran out is given back.
+      struct stat after {};
+      if (::fstat(fd, &after) == 0 && after.st_size != before.st_size)
+        (void)::ftruncate(fd, before.st_size);
+      ::close(fd);
+      return Failure(error, false);
+    }
+  }
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::pwrite(fd, bytes.constData() + done, bytes.size() - done, done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
+      ::close(fd);
+      return Failure(error, false);
+    }
+    done += written;
+  }
+  if (::ftruncate(fd, bytes.size()) != 0 || SyncToDisk(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Failure(error, false);
+  }
+  if (::close(fd) != 0) return Failure(errno, false);
+  return {};
+}
+
 // A file saved through a new file belongs to whoever saved it; root, or a
 // member of the old file's group, can give it back its owner and group.
 void KeepOwnerAndGroup(const QByteArray& name, const struct stat& before) {
@@ -100,14 +157,19 @@ FileResult SaveWholeFile(const QString& path, const QByteArray& bytes) {
   const bool existed = ::stat(name.constData(), &before) == 0;
 #endif
 
+  // Qt's own in-place fallback empties the file as it opens it, before a byte
+  // of the new content is sure to fit; the in-place write is done here instead.
   QSaveFile file(path);
-  // A folder that takes no new files (a shared program folder) still lets a
-  // file in it that the user may write be written, in place.
-  file.setDirectWriteFallback(true);
   // Unbuffered, each write reaches the system at once; after a short write the
   // next one, for the rest, fails with the system's reason (a full disk).
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+#ifdef Q_OS_UNIX
+    // A folder that takes no new files (a shared program folder) still lets a
+    // file in it that the user may write be written, in place.
+    if (existed && file.errorString() == qt_error_string(EACCES)) return WriteInPlace(name, bytes);
+#endif
     return WriteFailure(file.errorString(), true);
+  }
   qint64 done = 0;
   while (done < bytes.size()) {
     const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
@@ -116,10 +178,14 @@ FileResult SaveWholeFile(const QString& path, const QByteArray& bytes) {
   }
   if (done != bytes.size() || file.error() != QFileDevice::NoError) {
     const FileResult failure = WriteFailure(file.errorString(), false);
-    // A new file beside the old one is dropped and the old one stays; a file
-    // written in place keeps what reached it. A QSaveFile destroyed while open
-    // removes the file it writes, in place the user's own, so it is always
-    // committed.
+    file.cancelWriting();
+    file.commit();  // drops the new file; the old one stays
+    return failure;
+  }
+  // commit() syncs too but does not say when the sync failed, and then puts
+  // bytes the disk may never have taken in the old file's place.
+  if (SyncToDisk(file.handle()) != 0) {
+    const FileResult failure = Failure(errno, false);
     file.cancelWriting();
     file.commit();
     return failure;

@@ -24,11 +24,13 @@ struct FileResult {
 
 // Writes `bytes` as the whole content of `path` with QSaveFile: into a new
 // file beside it that takes the old one's place only once every byte is on
-// the disk, so a crash or a full disk leaves the earlier file as it was.
+// the disk (synced, and a failed sync is a failed save), so a crash, a full
+// or a failing disk leaves the earlier file as it was.
 // A file the user may not write is refused, as an open for writing refuses it;
 // in a folder that takes no new files, a file that may be written is written in
-// place; a symbolic link is followed, and the file keeps its mode (and its
-// owner and group, where the system lets the program keep them).
+// place once the disk has room for all of it, so a full disk leaves it whole;
+// a symbolic link is followed, and the file keeps its mode (and its owner and
+// group, where the system lets the program keep them).
 FileResult SaveWholeFile(const QString& path, const QByteArray& bytes);
 
 // Reads the whole file.

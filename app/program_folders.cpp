@@ -14,10 +14,13 @@ ProgramFolders::ProgramFolders(const QString& portableFolder)
 
 bool IsInstalledCopy(const QString& executableFolder, const QString& appName) {
   const QDir bin(executableFolder);
-  if (bin.dirName() == QLatin1String("bin") &&
-      QFileInfo(bin.filePath(QStringLiteral("../share/") + appName)).isDir())
-    return true;
-  return !QFileInfo(executableFolder).isWritable();
+  // A copy that brings its own help text is a program folder of its own, also
+  // one the user may not write to (a copy shared by the users of a computer):
+  // its settings, recordings and help are there, and what cannot be written
+  // there is told when it is written.
+  if (QFileInfo(bin.filePath(QStringLiteral("Text/AFHelp.txt"))).isFile()) return false;
+  return bin.dirName() == QLatin1String("bin") &&
+         QFileInfo(bin.filePath(QStringLiteral("../share/") + appName)).isDir();
 }
 
 ProgramFolders ProgramFoldersFor(const QString& executableFolder, const QString& appName) {

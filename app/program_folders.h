@@ -25,8 +25,10 @@ struct ProgramFolders {
 };
 
 // True when an executable in `executableFolder` is an installed copy: it sits
-// in <prefix>/bin beside <prefix>/share/<appName>, or its folder cannot be
-// written. The layout is what tells: root can write anywhere.
+// in <prefix>/bin beside <prefix>/share/<appName>, without a help text of its
+// own in Text/AFHelp.txt. Only the layout tells: whether the folder may be
+// written makes no difference (a portable copy may be shared read-only, and
+// root can write anywhere).
 bool IsInstalledCopy(const QString& executableFolder, const QString& appName);
 
 // The folders of an executable in `executableFolder`, portable or installed.

@@ -54,7 +54,8 @@ class TstProgramFolders : public QObject {
   void initTestCase();
   void layoutTellsAnInstalledCopy_data();
   void layoutTellsAnInstalledCopy();
-  void folderNobodyMayWriteIsInstalled();
+  void folderTheUserCannotWrite_data();
+  void folderTheUserCannotWrite();
   void portableKeepsEverythingBesideTheExecutable();
   void installedUsesTheUsersPlaces_data();
   void installedUsesTheUsersPlaces();
@@ -77,6 +78,9 @@ void TstProgramFolders::layoutTellsAnInstalledCopy_data() {
       << "usr/bin" << QStringList{"usr/share/OtherLogger/readme"} << false;
   QTest::newRow("share/AFDataLogger is a file, not a folder")
       << "usr/bin" << QStringList{"usr/share/AFDataLogger"} << false;
+  QTest::newRow("prefix/bin with a help text of its own beside share/AFDataLogger: portable")
+      << "usr/bin"
+      << QStringList{"usr/bin/Text/AFHelp.txt", "usr/share/AFDataLogger/Text/AFHelp.txt"} << false;
   QTest::newRow("share/AFDataLogger beside a folder not named bin")
       << "usr/sbin" << QStringList{"usr/share/AFDataLogger/Text/AFHelp.txt"} << false;
 }
@@ -92,23 +96,49 @@ void TstProgramFolders::layoutTellsAnInstalledCopy() {
   QCOMPARE(ProgramFoldersFor(root.filePath(executableFolder), kApp).installed, installed);
 }
 
-void TstProgramFolders::folderNobodyMayWriteIsInstalled() {
+void TstProgramFolders::folderTheUserCannotWrite_data() {
+  QTest::addColumn<QString>("executableFolder");
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<bool>("installed");
+  // The fault: a portable copy the user may not write was taken for an
+  // installed one, so its own settings, data folder and help were passed over.
+  QTest::newRow("portable copy with its help text, taken for installed when not writable")
+      << "opt/afdatalogger" << QStringList{"opt/afdatalogger/Text/AFHelp.txt"} << false;
+  QTest::newRow("folder without a help text or the installed layout: portable all the same")
+      << "opt/afdatalogger" << QStringList{} << false;
+  QTest::newRow("prefix/bin beside prefix/share/AFDataLogger: installed")
+      << "usr/bin" << QStringList{"usr/share/AFDataLogger/Text/AFHelp.txt"} << true;
+}
+
+void TstProgramFolders::folderTheUserCannotWrite() {
   if (::geteuid() == 0) {
     const UnprivilegedRun run = RunCurrentCaseUnprivileged();
     if (!run.ran) QSKIP(qPrintable(run.skipReason));
     QVERIFY2(run.passed, qPrintable(run.output));
     return;
   }
+  QFETCH(QString, executableFolder);
+  QFETCH(QStringList, files);
+  QFETCH(bool, installed);
   QTemporaryDir root;
-  const QString writable = root.filePath(QStringLiteral("mine"));
-  const QString readOnly = root.filePath(QStringLiteral("opt-afdatalogger"));
-  QVERIFY(QDir().mkpath(writable));
-  QVERIFY(QDir().mkpath(readOnly));
-  QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-  QVERIFY(!IsInstalledCopy(writable, kApp));
-  QVERIFY(IsInstalledCopy(readOnly, kApp));
-  QVERIFY(QFile::setPermissions(
-      readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  const QString folder = root.filePath(executableFolder);
+  QVERIFY(QDir().mkpath(folder));
+  for (const QString& file : files) QVERIFY(MakeFile(root.filePath(file)));
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+  QVERIFY(QFile::setPermissions(folder, readOnly));
+  QVERIFY(!QFileInfo(folder).isWritable());
+
+  const ProgramFolders folders = ProgramFoldersFor(folder, kApp);
+
+  QVERIFY(QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner));
+  QCOMPARE(IsInstalledCopy(folder, kApp), installed);
+  QCOMPARE(folders.installed, installed);
+  if (!installed) {
+    QCOMPARE(folders.settings, folder);
+    QCOMPARE(folders.documents, folder);
+    QCOMPARE(folders.work, folder);
+    QCOMPARE(folders.text, folder);
+  }
 }
 
 void TstProgramFolders::portableKeepsEverythingBesideTheExecutable() {

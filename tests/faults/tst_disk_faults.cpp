@@ -2,7 +2,8 @@
 // any folder whatever its mode, so only a full or read-only file system says
 // no to it. Each test mounts its own and skips, saying why, where it cannot.
 // Files and folders whose permissions refuse a write are tried as an
-// unprivileged user (tests/support/unprivileged.h).
+// unprivileged user (tests/support/unprivileged.h). A disk whose flush fails
+// is a library the test preloads into the program (failing_sync.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/file_io.h"
+#include "files/data_file.h"
 #include "sim/logger_sim.h"
 #include "tests/support/unprivileged.h"
 #include "tests/support/window_fixture.h"
@@ -150,6 +153,47 @@ QByteArray WrittenStart(const QString& target) {
   return "help\r\n";
 }
 
+const char* const kFailingSyncVariable = "AFLOG_FAILING_SYNC_FOLDER";
+const char* const kFullDiskVariable = "AFLOG_FULL_DISK";
+
+// The environment of a program whose syncs of files below `folder` fail (the
+// folder may be left empty and named later, in the program itself).
+QProcessEnvironment FailingSyncEnvironment(const QString& folder) {
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(AFLOG_FAILING_SYNC_LIBRARY));
+  environment.insert(kFailingSyncVariable, folder);
+  // A sanitizer build wants its runtime loaded first; the library comes first.
+  QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+  if (!sanitizer.isEmpty()) sanitizer += u':';
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + "verify_asan_link_order=0");
+  return environment;
+}
+
+bool SyncFailsInThisProcess() {
+  return qEnvironmentVariable("LD_PRELOAD").contains(QStringLiteral(AFLOG_FAILING_SYNC_LIBRARY));
+}
+
+// A recording of `lines` readings, the same each time.
+DataFileContent RecordingContent(int lines) {
+  DataFileContent content;
+  content.comments = QStringLiteral("Dyno pull\r\n");
+  for (int i = 1; i <= lines; ++i) {
+    // Tenths of a second as the log writes them: ".1", "1.0", "12.3".
+    const QString seconds =
+        (i < 10 ? QString() : QString::number(i / 10)) + u'.' + QString::number(i % 10);
+    content.log += seconds + QStringLiteral("   14.7\r\n");
+  }
+  return content;
+}
+
+QByteArray Recording(int lines) { return DataFileBytes(RecordingContent(lines)); }
+
+// Files whose names begin with `name` and a point: what a new file written
+// beside `name` would leave behind.
+QStringList LeftBeside(const QString& folder, const QString& name) {
+  return QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
+
 }  // namespace
 
 class TstDiskFaults : public QObject {
@@ -163,6 +207,11 @@ class TstDiskFaults : public QObject {
   void savingWherePermissionsSayNo();
   void savingKeepsOwnerAndGroup_data();
   void savingKeepsOwnerAndGroup();
+  void failedSyncKeepsTheEarlierFile_data();
+  void failedSyncKeepsTheEarlierFile();
+  void failedSyncFailsTheExportCommand();
+  void fullDiskInPlaceKeepsTheEarlierFile_data();
+  void fullDiskInPlaceKeepsTheEarlierFile();
 };
 
 void TstDiskFaults::diskFullWhileSavingKeepsTheEarlierFile() {
@@ -445,6 +494,162 @@ void TstDiskFaults::savingKeepsOwnerAndGroup() {
   QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
   QCOMPARE(unsigned(info.st_uid), kUnprivilegedId);
   QCOMPARE(unsigned(info.st_gid), kUnprivilegedId);
+}
+
+void TstDiskFaults::failedSyncKeepsTheEarlierFile_data() {
+  QTest::addColumn<QString>("target");   // data, settings, export, help
+  QTest::addColumn<QString>("message");  // the box's text begins so
+  const QString reason = QString::fromLocal8Bit(std::strerror(EIO));
+  // The fault: the sync's failure went unseen, the new file took the old
+  // one's place and the save was called a success.
+  QTest::newRow("Save with a failed sync replaced the earlier data file and said nothing")
+      << "data"
+      << "SaveAFFileEr:  75   35";
+  QTest::newRow("settings at exit with a failed sync replaced the earlier file, no Exit Err")
+      << "settings"
+      << "Exit Err =  75";
+  QTest::newRow("Export with a failed sync replaced Export.txt and showed it")
+      << "export"
+      << "The readings could not be exported to:";
+  QTest::newRow("Help with a failed sync replaced the help copy and showed it")
+      << "help"
+      << "The help text could not be copied to:";
+}
+
+void TstDiskFaults::failedSyncKeepsTheEarlierFile() {
+  if (!SyncFailsInThisProcess()) {
+    // The library must be there when the process starts: the case runs again
+    // in a child that has it.
+    const UnprivilegedRun run = RunCurrentCaseInChild(FailingSyncEnvironment(QString()));
+    if (!run.ran) QSKIP(qPrintable(run.skipReason));
+    QVERIFY2(run.passed, qPrintable(run.output));
+    return;
+  }
+  QFETCH(QString, target);
+  QFETCH(QString, message);
+  WindowFixture fx;
+  if (target == "help") QVERIFY(Put(fx.Path("Text/AFHelp.txt"), "help\r\n"));
+  MainWindow& w = fx.Start();
+  const QString folder = fx.Path(FolderOf(target));
+  const QString path = QDir(folder).filePath(FileOf(target));
+  QVERIFY(Put(path, kEarlier));
+  w.state().dataChanged = 0;
+  const QString title = w.windowTitle();
+  // Every sync below the program's folder fails from here on.
+  qputenv(kFailingSyncVariable, QFile::encodeName(QFileInfo(fx.folder.path()).canonicalFilePath()));
+
+  const QStringList shown = Write(fx, w, target, path, 1);
+  qunsetenv(kFailingSyncVariable);
+
+  QCOMPARE(shown.size(), 1);
+  QVERIFY2(shown[0].startsWith(message), qPrintable(shown[0]));
+  if (target == "export" || target == "help")
+    QVERIFY2(shown[0].endsWith(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(shown[0]));
+  QCOMPARE(Contents(path), kEarlier);
+  QCOMPARE(LeftBeside(folder, FileOf(target)), QStringList());
+  QVERIFY(fx.launcher.calls.isEmpty());
+  if (target == "data") {
+    QCOMPARE(w.state().dataChanged, qint16(1));
+    QCOMPARE(w.windowTitle(), title);
+  }
+  QCOMPARE(fx.prompts.Pending(), 0);
+}
+
+void TstDiskFaults::failedSyncFailsTheExportCommand() {
+  // The fault: --export with a failed sync exited 0, its earlier output gone.
+  QTemporaryDir folder;
+  const QString canonical = QFileInfo(folder.path()).canonicalFilePath();
+  const QString data = QDir(canonical).filePath(QStringLiteral("run.qmr"));
+  const QString output = QDir(canonical).filePath(QStringLiteral("run.csv"));
+  QVERIFY(Put(data, Recording(3)));
+  const QByteArray earlier("Time (s),AFR,Status\r\n0.1,12.5,\r\n");
+  QVERIFY(Put(output, earlier));
+
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QString::fromLatin1(name));
+  environment.insert(FailingSyncEnvironment(canonical));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(AFLOG_BINARY_DIR "/AFDataLogger"),
+                {QStringLiteral("--export"), QStringLiteral("csv"), data});
+  QVERIFY(program.waitForFinished(120000));
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QVERIFY2(program.exitCode() == 1, qPrintable(errors));
+  QCOMPARE(errors, output + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EIO)) +
+                       QStringLiteral("\n"));
+  QCOMPARE(Contents(output), earlier);
+  QCOMPARE(LeftBeside(canonical, QStringLiteral("run.csv")), QStringList());
+
+  // The same export on a disk that syncs writes the file and exits 0.
+  environment.remove(kFailingSyncVariable);
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(AFLOG_BINARY_DIR "/AFDataLogger"),
+                {QStringLiteral("--export"), QStringLiteral("csv"), data});
+  QVERIFY(program.waitForFinished(120000));
+  QCOMPARE(program.exitCode(), 0);
+  QVERIFY(Contents(output).contains("\r\n0.3,14.7,"));
+}
+
+void TstDiskFaults::fullDiskInPlaceKeepsTheEarlierFile_data() {
+  QTest::addColumn<int>("lines");  // of the recording saved over the earlier one
+  QTest::addColumn<QStringList>("messages");
+  // The earlier file holds 600 lines (about 7 KB); the disk has no room left.
+  QTest::newRow("longer recording saved in place on a full disk left only its first pages")
+      << 1800 << QStringList{QStringLiteral("SaveAFFileEr:  61   35")};
+  QTest::newRow("shorter recording saved in place on a full disk: written in the room it had")
+      << 200 << QStringList{};
+}
+
+void TstDiskFaults::fullDiskInPlaceKeepsTheEarlierFile() {
+  const QByteArray earlier = Recording(600);
+  const QString name = QStringLiteral("pull");
+  if (::geteuid() == 0) {
+    // Root fills a small disk that only root may add files to, holding a
+    // file of the unprivileged user; the case then runs as that user.
+    QTemporaryDir top;
+    QVERIFY(SetMode(top.path(), 0755));
+    const QString disk = top.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(disk));
+    TmpfsMount mount;
+    if (!mount.Mount(disk, QStringLiteral("size=64k,mode=0755")))
+      QSKIP(qPrintable(kSkipReason.arg(disk, mount.Error())));
+    const QString path = QDir(disk).filePath(name);
+    QVERIFY(Put(path, earlier));
+    QVERIFY(::chown(QFile::encodeName(path).constData(), kUnprivilegedId, kUnprivilegedId) == 0);
+    QVERIFY(FillUp(QDir(disk).filePath(QStringLiteral("filler"))));
+    QProcessEnvironment extra;
+    extra.insert(kFullDiskVariable, disk);
+    const UnprivilegedRun run = RunCurrentCaseUnprivileged(extra);
+    if (!run.ran) QSKIP(qPrintable(run.skipReason));
+    QVERIFY2(run.passed, qPrintable(run.output));
+    return;
+  }
+  const QString disk = qEnvironmentVariable(kFullDiskVariable);
+  if (disk.isEmpty()) QSKIP("only root can mount a small disk");
+  QFETCH(int, lines);
+  QFETCH(QStringList, messages);
+  const QString path = QDir(disk).filePath(name);
+  QVERIFY(!QFileInfo(disk).isWritable());
+  QCOMPARE(Contents(path), earlier);
+
+  WindowFixture fx;
+  MainWindow& w = fx.Start();
+  const DataFileContent content = RecordingContent(lines);
+  w.state().comments = content.comments;
+  w.Text1->SetText(content.log);
+  w.state().dataChanged = 1;
+  fx.prompts.ChooseFile(path);
+  for (int i = 0; i < messages.size(); ++i) fx.prompts.Answer(PromptAnswer::Ok);
+  w.mnuSaveAs_Click();
+
+  QCOMPARE(MessageTexts(fx.prompts), messages);
+  QCOMPARE(Contents(path), messages.isEmpty() ? DataFileBytes(content) : earlier);
+  QCOMPARE(w.state().dataChanged, qint16(messages.isEmpty() ? 0 : 1));
+  QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+           (QStringList{QStringLiteral("filler"), name}));
 }
 
 QTEST_MAIN(TstDiskFaults)

@@ -31,6 +31,42 @@ QString RunnableCopyOfThisProgram() {
     copy = path;
   return copy;
 }
+
+// Runs this test program on the current function and row: `command` before
+// it (empty for none), in `environment`.
+UnprivilegedRun RunCurrentCase(QStringList command, const QString& program,
+                               const QProcessEnvironment& environment) {
+  UnprivilegedRun run;
+  QString testCase = QString::fromLatin1(QTest::currentTestFunction());
+  if (const char* tag = QTest::currentDataTag()) testCase += u':' + QString::fromLatin1(tag);
+  command << program << testCase;
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setWorkingDirectory(QDir::tempPath());
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(command.takeFirst(), command);
+  if (!child.waitForFinished(kChildTimeoutMilliseconds)) {
+    child.kill();
+    child.waitForFinished();
+    run.ran = true;
+    run.output = QStringLiteral("the child run did not end: ") + child.errorString() + u'\n' +
+                 QString::fromLocal8Bit(child.readAll());
+    return run;
+  }
+  run.output = QString::fromLocal8Bit(child.readAll());
+  if (run.output.contains(QStringLiteral("failed to execute"))) {
+    run.skipReason = QStringLiteral("%1 cannot be run: %2").arg(program, run.output.trimmed());
+    return run;
+  }
+  // A case the child could not run is skipped here too, for its reason.
+  if (const qsizetype skip = run.output.indexOf(QStringLiteral("SKIP   :")); skip >= 0) {
+    run.skipReason = run.output.mid(skip).section(u'\n', 0, 0);
+    return run;
+  }
+  run.ran = true;
+  run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+  return run;
+}
 }  // namespace
 
 UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra) {
@@ -59,36 +95,14 @@ UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra) {
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   environment.insert(QStringLiteral("HOME"), runtime.path());
   environment.insert(extra);
-
-  QString testCase = QString::fromLatin1(QTest::currentTestFunction());
-  if (const char* tag = QTest::currentDataTag()) testCase += u':' + QString::fromLatin1(tag);
   const QString id = QString::number(kUnprivilegedId);
-  QProcess child;
-  child.setProcessEnvironment(environment);
-  child.setWorkingDirectory(QDir::tempPath());
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(setpriv, {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
-                        QStringLiteral("--clear-groups"), QStringLiteral("--"), program, testCase});
-  if (!child.waitForFinished(kChildTimeoutMilliseconds)) {
-    child.kill();
-    child.waitForFinished();
-    run.ran = true;
-    run.output = QStringLiteral("the unprivileged run did not end: ") + child.errorString() +
-                 u'\n' + QString::fromLocal8Bit(child.readAll());
-    return run;
-  }
-  run.output = QString::fromLocal8Bit(child.readAll());
-  if (run.output.contains(QStringLiteral("failed to execute"))) {
-    run.skipReason =
-        QStringLiteral("user %1 cannot run %2: %3").arg(id, program, run.output.trimmed());
-    return run;
-  }
-  // A case the child could not run is skipped here too, for its reason.
-  if (const qsizetype skip = run.output.indexOf(QStringLiteral("SKIP   :")); skip >= 0) {
-    run.skipReason = run.output.mid(skip).section(u'\n', 0, 0);
-    return run;
-  }
-  run.ran = true;
-  run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-  return run;
+  return RunCurrentCase({setpriv, QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                         QStringLiteral("--clear-groups"), QStringLiteral("--")},
+                        program, environment);
+}
+
+UnprivilegedRun RunCurrentCaseInChild(const QProcessEnvironment& extra) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(extra);
+  return RunCurrentCase({}, QCoreApplication::applicationFilePath(), environment);
 }

@@ -19,3 +19,7 @@ struct UnprivilegedRun {
 // as user and group 65534 without supplementary groups, with `extra` added to
 // the environment, and waits for it.
 UnprivilegedRun RunCurrentCaseUnprivileged(const QProcessEnvironment& extra = {});
+
+// The same as the same user: for a case whose process must start with
+// something in its environment (a library to preload).
+UnprivilegedRun RunCurrentCaseInChild(const QProcessEnvironment& extra);
