@@ -1,12 +1,12 @@
 #include "acquisition/reading_line.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/numeric.h"
 
 namespace {
 const QString kTimePicture = QStringLiteral("#########.0");
-const QString kReplotReadingPicture = QStringLiteral("#0.0");
 // Between the time and the reading; the replot looks for the first two of them.
 const QString kSeparator = QStringLiteral("   ");
 const QString kReplotPair = QStringLiteral("  ");
@@ -84,7 +84,29 @@ bool IsPlainNumber(const QString& text) {
   return digits > 0;
 }
 
+int DecimalPlaces(const QString& number) {
+  const qsizetype point = number.indexOf(u'.');
+  return point < 0 ? 0 : static_cast<int>(number.size() - point - 1);
+}
+
 QString ReplotReadingText(const QString& readingText) {
   if (!IsPlainNumber(readingText)) return readingText;
-  return FormatByPicture(NumericValue(readingText), kReplotReadingPicture);
+  // Written digit for digit rather than through a double, so a reading keeps
+  // every decimal it was logged with, however many.
+  const bool negative = readingText.startsWith(u'-');
+  const qsizetype signLength = negative || readingText.startsWith(u'+') ? 1 : 0;
+  const qsizetype point = readingText.indexOf(u'.');
+  QString whole =
+      point < 0 ? readingText.mid(signLength) : readingText.mid(signLength, point - signLength);
+  QString decimals = point < 0 ? QString() : readingText.mid(point + 1);
+  qsizetype zeros = 0;
+  while (zeros < whole.size() && whole[zeros] == u'0') ++zeros;
+  whole.remove(0, zeros);
+  // "#0.0": a zero before the point, at least one decimal.
+  if (whole.isEmpty()) whole = QStringLiteral("0");
+  if (decimals.isEmpty()) decimals = QStringLiteral("0");
+  // Negative zero is no negative number.
+  const bool zero = whole == QStringLiteral("0") && std::all_of(decimals.cbegin(), decimals.cend(),
+                                                                [](QChar c) { return c == u'0'; });
+  return (negative && !zero ? QStringLiteral("-") : QString()) + whole + u'.' + decimals;
 }

@@ -42,8 +42,13 @@ ReplotLine ParseReplotLine(const QString& line);
 
 // True for a reading text that is only a number: sign, digits, point, digits.
 bool IsPlainNumber(const QString& text);
+// The digits after the point of a plain number's text; 0 without a point.
+int DecimalPlaces(const QString& number);
 
-// The reading as the replot writes it back: a plain number with "#0.0"; any
-// other text (an error reading such as ".000 Error", or nothing at all when a
-// reading did not arrive) unchanged, so the rebuilt log says what was recorded.
+// The reading as the replot writes it back: a plain number with every digit
+// it has, laid out as "#0.0" lays a number out (a zero before the point, at
+// least one decimal, no plus sign or leading zeros), so ".85" is "0.85" and
+// "14" is "14.0"; any other text (an error reading such as ".000 Error", or
+// nothing at all when a reading did not arrive) unchanged, so the rebuilt log
+// says what was recorded.
 QString ReplotReadingText(const QString& readingText);

@@ -20,6 +20,9 @@ const QString kWarmingUp = QStringLiteral("T");
 const QString kErrorReading = QStringLiteral(".000 Error");
 const QString kWarmingUpReading = QStringLiteral(".000 T Error");
 const QString kMark = QStringLiteral("MARK");
+const QString kNoColumns = QStringLiteral("no Time and AFR/Lambda columns found");
+// The finer of the two loggers' precisions.
+constexpr int kImportedDecimals = 2;
 
 bool IsLambda(qint16 fuelType) { return fuelType == kFuelLambda; }
 QString ValueName(qint16 fuelType) {
@@ -67,14 +70,22 @@ QStringList CommentLines(const QString& comments) {
   return lines;
 }
 
+// One record of a table and the line of the file it begins on (the first is 1).
+struct Record {
+  QStringList fields;
+  int line = 0;
+};
+
 // RFC 4180 records with `delimiter`: quoted fields may hold the delimiter,
 // doubled quotes and line breaks. CR LF, LF or a lone CR ends a record.
-QList<QStringList> Records(const QString& text, QChar delimiter) {
-  QList<QStringList> records;
+QList<Record> Records(const QString& text, QChar delimiter) {
+  QList<Record> records;
   QStringList record;
   QString field;
   bool quoted = false;
   bool fieldStarted = false;
+  int line = 1;  // where text[i] stands
+  int recordLine = 1;
   auto endField = [&] {
     record.append(field);
     field.clear();
@@ -82,14 +93,19 @@ QList<QStringList> Records(const QString& text, QChar delimiter) {
   };
   auto endRecord = [&] {
     endField();
-    records.append(record);
+    records.append({record, recordLine});
     record.clear();
+  };
+  // The CR of a CR LF is no line break of its own.
+  auto endsLine = [&](qsizetype i) {
+    return text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'));
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (quoted) {
       if (c != u'"') {
         field += c;
+        if (endsLine(i)) ++line;
       } else if (i + 1 < text.size() && text[i + 1] == u'"') {
         field += c;
         ++i;
@@ -104,6 +120,7 @@ QList<QStringList> Records(const QString& text, QChar delimiter) {
     } else if (c == u'\r' || c == u'\n') {
       if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
       endRecord();
+      recordLine = ++line;
     } else {
       field += c;
       fieldStarted = true;
@@ -151,11 +168,23 @@ std::optional<Columns> ColumnsOf(const QStringList& names) {
 }
 
 // "inf" and "nan" are numbers to QLocale but no time or reading of a logger.
+// A comma is never a thousands separator here: "0,100" is no 100.
 bool IsNumber(const QString& text, double* value = nullptr) {
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
   bool ok = false;
-  const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+  const double number = c.toDouble(text.trimmed(), &ok);
   if (value) *value = number;
   return ok && std::isfinite(number);
+}
+
+// The number text of a field in a file whose decimal mark is `mark`: a comma
+// becomes a point. A field that is no number either way stays as it is.
+QString NumberText(const QString& field, QChar mark) {
+  if (mark != u',' || !field.contains(u',')) return field;
+  QString number = field;
+  number.replace(u',', u'.');
+  return IsNumber(number) ? number : field;
 }
 
 // A reading line is one line: a quoted field's line breaks and TABs become blanks.
@@ -169,8 +198,11 @@ QString ReadingTextFor(const QString& value, const QString& status) {
   const QString number = OneLine(value);
   if (!number.isEmpty()) {
     double v = 0;
-    if (IsPlainNumber(number) || !IsNumber(number, &v)) return number;
-    return QString::number(v, 'f', 3);
+    if (!IsNumber(number, &v)) return number;
+    // The loggers write one or two decimals; more only make a log look finer
+    // than any reading was, and fewer would turn a lambda trace into steps.
+    if (IsPlainNumber(number) && DecimalPlaces(number) <= kImportedDecimals) return number;
+    return FormatByPicture(v, QStringLiteral("#0.00"));
   }
   const QString state = OneLine(status);
   if (state.compare(kError, Qt::CaseInsensitive) == 0) return kErrorReading;
@@ -178,18 +210,70 @@ QString ReadingTextFor(const QString& value, const QString& status) {
   return state;
 }
 
-std::optional<ExchangeRead> ReadTable(const QList<QStringList>& records) {
+bool IsMark(const QStringList& fields) { return fields.value(0).trimmed().startsWith(kMark); }
+
+// Spreadsheets set to German write "14,7", with `;` or a TAB between the
+// columns. A comma in a number of the time or reading column makes it the
+// decimal mark of the whole file, but only where no number of those columns
+// has a point or a second comma: such a file could as well be writing
+// thousands, and a reading a thousand times too large is worse than a
+// refusal. The point, or nothing when `refusal` says why not.
+std::optional<QChar> DecimalMarkOf(const QList<Record>& records, qsizetype firstRow,
+                                   const Columns& columns, QString* refusal) {
+  int commaLine = 0;
+  int pointLine = 0;
+  for (qsizetype r = firstRow; r < records.size(); ++r) {
+    const Record& record = records[r];
+    if (IsMark(record.fields)) continue;
+    for (const int column : {columns.time, columns.value}) {
+      const QString text = record.fields.value(column).trimmed();
+      const QString line = QStringLiteral("line %1: \"%2\" ").arg(record.line).arg(text);
+      if (text.contains(u',')) {
+        // Text with a comma that is no number without it (a note) is no number at all.
+        if (!IsNumber(QString(text).remove(u','))) continue;
+        if (text.contains(u'.')) {
+          *refusal = line + QStringLiteral("has a comma and a point");
+          return std::nullopt;
+        }
+        if (text.count(u',') > 1) {
+          *refusal = line + QStringLiteral("has more than one comma");
+          return std::nullopt;
+        }
+        if (pointLine > 0) {
+          *refusal =
+              line + QStringLiteral("has a decimal comma, line %1 a decimal point").arg(pointLine);
+          return std::nullopt;
+        }
+        if (commaLine == 0) commaLine = record.line;
+      } else if (text.contains(u'.') && IsNumber(text)) {
+        if (commaLine > 0) {
+          *refusal =
+              line + QStringLiteral("has a decimal point, line %1 a decimal comma").arg(commaLine);
+          return std::nullopt;
+        }
+        if (pointLine == 0) pointLine = record.line;
+      }
+    }
+  }
+  return commaLine > 0 ? QChar(u',') : QChar(u'.');
+}
+
+// Nothing with an empty `refusal` when the records are no table of readings;
+// nothing with the reason when they are one that cannot be read safely.
+std::optional<ExchangeRead> ReadTable(const QList<Record>& records, QString* refusal) {
   qsizetype header = 0;
   std::optional<Columns> columns;
-  for (; header < records.size() && !columns; ++header) columns = ColumnsOf(records[header]);
+  for (; header < records.size() && !columns; ++header) columns = ColumnsOf(records[header].fields);
   if (!columns) return std::nullopt;
+  const std::optional<QChar> mark = DecimalMarkOf(records, header, *columns, refusal);
+  if (!mark) return std::nullopt;
 
   ExchangeRead read;
   read.lambda = columns->lambda;
   for (qsizetype r = header; r < records.size(); ++r) {
-    const QStringList& fields = records[r];
+    const QStringList& fields = records[r].fields;
     const QString first = fields.value(0);
-    if (first.trimmed().startsWith(kMark)) {
+    if (IsMark(fields)) {
       // "MARK 000 - text": the text is the comment line, empty ones included.
       QString text = first.mid(first.indexOf(kMark) + kMark.size());
       const qsizetype dash = text.indexOf(QStringLiteral(" - "));
@@ -199,9 +283,9 @@ std::optional<ExchangeRead> ReadTable(const QList<QStringList>& records) {
     }
     double time = 0;
     // A units line, a blank line, or a line of another tool's own: no row.
-    if (!IsNumber(fields.value(columns->time), &time)) continue;
+    if (!IsNumber(NumberText(fields.value(columns->time), *mark), &time)) continue;
     const QString reading =
-        ReadingTextFor(fields.value(columns->value),
+        ReadingTextFor(NumberText(fields.value(columns->value), *mark),
                        columns->status >= 0 ? fields.value(columns->status) : QString());
     read.log += ReadingLineText(ElapsedTimeText(time), reading) + QStringLiteral("\r\n");
     ++read.rows;
@@ -313,12 +397,17 @@ QByteArray ExchangeBytes(ExchangeFormat format, const ExchangeRecording& recordi
   return ExportFileBytes(recording.lines);
 }
 
-std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes) {
+std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes, QString* refusal) {
   QByteArray body = bytes;
   if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
   const QString text = QString::fromLatin1(body);
-  // A tab-separated log names its columns with tabs; a CSV with commas.
-  for (const QChar delimiter : {QChar(u'\t'), QChar(u',')})
-    if (std::optional<ExchangeRead> read = ReadTable(Records(text, delimiter))) return read;
+  // A tab-separated log names its columns with tabs; a CSV with commas, or
+  // with semicolons where the comma is the decimal mark.
+  QString why;
+  for (const QChar delimiter : {QChar(u'\t'), QChar(u','), QChar(u';')}) {
+    if (std::optional<ExchangeRead> read = ReadTable(Records(text, delimiter), &why)) return read;
+    if (!why.isEmpty()) break;
+  }
+  if (refusal) *refusal = why.isEmpty() ? kNoColumns : why;
   return std::nullopt;
 }

@@ -59,8 +59,13 @@ struct ExchangeRead {
   int rows = 0;
 };
 
-// Reads a CSV (comma) or tab-separated MSL with a time column and a column
-// named AFR, AFR1, Lambda or Lambda1 (case ignored, a unit in brackets after
-// the name allowed). Title lines before the names and a units line after them
-// are passed over. Nothing when the bytes are no such table.
-std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes);
+// Reads a CSV (comma or semicolon) or tab-separated MSL with a time column
+// and a column named AFR, AFR1, Lambda or Lambda1 (case ignored, a unit in
+// brackets after the name allowed). Title lines before the names and a units
+// line after them are passed over. Numbers have a decimal point, or a decimal
+// comma throughout the time and reading columns. A reading with more than two
+// decimals is rounded to two. Nothing when the bytes are no such table or
+// its numbers cannot be read for sure; then `refusal` (when given) gets one
+// line saying why ("no Time and AFR/Lambda columns found", or the line of
+// the file and the number that could not be read).
+std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes, QString* refusal = nullptr);

@@ -55,12 +55,16 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
     if (read.badTag) {
       // A CSV or MSL log (an export of ours or another tool's) replots as a
       // data file does; anything else is refused as before.
-      if (const std::optional<ExchangeRead> exchange = ReadExchangeFile(bytes)) {
+      QString refusal;
+      if (const std::optional<ExchangeRead> exchange = ReadExchangeFile(bytes, &refusal)) {
         AdoptExchangeRead(*exchange);
         return;
       }
-      sv.prompts->Message(BadFileMessage(st.programKindName), PromptButtons::Ok, PromptIcon::None,
-                          QStringLiteral("Bad File"));
+      // A log the user meant to open says what kept it out.
+      sv.prompts->Message(BadFileMessage(st.programKindName) + QStringLiteral("\n\n") +
+                              NameAfterLastSeparator(st.dataFilePath) + QStringLiteral(": ") +
+                              refusal,
+                          PromptButtons::Ok, PromptIcon::None, QStringLiteral("Bad File"));
       return;
     }
     // What was read before a failure stays, as it always has.

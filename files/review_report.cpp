@@ -13,7 +13,11 @@ struct Point {
   double time = 0;
   bool valid = false;  // a number; an error frame or a missing reading is not
   double reading = 0;
+  QString text;  // the reading as the replot writes it: every digit, a zero before the point
 };
+
+// Rows are a tenth apart at best; half of that covers the error of tenths in binary.
+constexpr double kTimeToleranceSeconds = 0.05;
 
 QList<Point> PointsOf(const QStringList& lines) {
   QList<Point> points;
@@ -24,7 +28,10 @@ QList<Point> PointsOf(const QStringList& lines) {
     Point point;
     point.time = parsed.time;
     point.valid = IsPlainNumber(parsed.readingText);
-    if (point.valid) point.reading = ReadingValue(parsed.readingText);
+    if (point.valid) {
+      point.text = ReplotReadingText(parsed.readingText);
+      point.reading = ReadingValue(point.text);
+    }
     points.append(point);
   }
   return points;
@@ -43,6 +50,10 @@ int ZoneOf(double reading, double fuelFactor) {
 
 }  // namespace
 
+bool IsReportGap(double secondsBetweenRows) {
+  return secondsBetweenRows > kReportGapSeconds + kTimeToleranceSeconds;
+}
+
 ReportFigures ReportFiguresFor(const QStringList& readingLines, double fuelFactor) {
   ReportFigures figures;
   const QList<Point> points = PointsOf(readingLines);
@@ -55,19 +66,25 @@ ReportFigures ReportFiguresFor(const QStringList& readingLines, double fuelFacto
   std::array<double, kZoneCount> counts = {};
   for (qsizetype i = 0; i < points.size(); ++i) {
     const Point& point = points[i];
+    // A time that goes backwards (a recording spliced by hand) adds nothing.
+    const double step = i + 1 < points.size() ? std::max(0.0, points[i + 1].time - point.time) : 0;
+    const bool gap = IsReportGap(step);
+    if (gap) figures.secondsWithoutReadings += step;
     if (!point.valid) continue;
-    if (figures.readings == 0) {
-      figures.minimum = figures.maximum = point.reading;
-    } else {
-      figures.minimum = std::min(figures.minimum, point.reading);
-      figures.maximum = std::max(figures.maximum, point.reading);
+    if (figures.readings == 0 || point.reading < figures.minimum) {
+      figures.minimum = point.reading;
+      figures.minimumText = point.text;
     }
+    if (figures.readings == 0 || point.reading > figures.maximum) {
+      figures.maximum = point.reading;
+      figures.maximumText = point.text;
+    }
+    figures.decimals = std::max(figures.decimals, DecimalPlaces(point.text));
     ++figures.readings;
     sum += point.reading;
     const int zone = ZoneOf(point.reading, fuelFactor);
     counts[zone] += 1;
-    // A time that goes backwards (a recording spliced by hand) adds nothing.
-    if (i + 1 < points.size()) seconds[zone] += std::max(0.0, points[i + 1].time - point.time);
+    if (!gap) seconds[zone] += step;
   }
   if (figures.readings == 0) return figures;
   figures.mean = sum / figures.readings;

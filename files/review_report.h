@@ -12,16 +12,29 @@
 // The gauge's colour zones, in the order the gauge climbs through them.
 enum ReportZone { kZoneRich = 0, kZoneMiddle = 1, kZoneLean = 2, kZoneCount = 3 };
 
+// A logger that sends nothing for longer than this was not there: the time
+// until its next row counts in no zone. The list's rows are a tenth apart.
+constexpr double kReportGapSeconds = 1.0;
+// True when rows this far apart have a gap between them.
+bool IsReportGap(double secondsBetweenRows);
+
 struct ReportFigures {
   int readings = 0;  // the readings that are numbers; error frames are left out
   double minimum = 0;
   double maximum = 0;
+  // The lowest and highest reading as the recording holds them, every digit.
+  QString minimumText;
+  QString maximumText;
+  int decimals = 0;  // the most any reading has
   double mean = 0;
   double firstTime = 0;
   double lastTime = 0;
-  // Fraction (0..1) of the time spent in each zone: a reading holds until the
-  // next row; when all readings share one time, each counts once.
+  // Fraction (0..1) of the time with readings spent in each zone: a reading
+  // holds until the next row, unless that row comes after a gap; when all
+  // readings share one time, each counts once.
   std::array<double, kZoneCount> share = {};
+  // The gaps added up: how long the recording had no readings.
+  double secondsWithoutReadings = 0;
 };
 
 // The figures of `readingLines` with the zones of the gauge for `fuelFactor`.

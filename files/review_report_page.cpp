@@ -23,6 +23,7 @@ const QString kFontFamily = QStringLiteral("Liberation Sans");
 const QColor kBandColours[kZoneCount] = {QColor(0xCC, 0xFF, 0xCC), QColor(0xFF, 0xFF, 0xC0),
                                          QColor(0xFF, 0xCC, 0xCC)};
 const char* const kZoneNames[kZoneCount] = {"Rich (green)", "Good (yellow)", "Lean (red)"};
+constexpr int kMostMeanDecimals = 4;
 
 QString Number(double value, int decimals) { return QLocale::c().toString(value, 'f', decimals); }
 
@@ -33,14 +34,43 @@ QFont Font(double points, bool bold = false) {
   return font;
 }
 
-// Ticks at 1, 2 or 5 times a power of ten, about `count` of them over `span`.
-double TickStep(double span, int count) {
-  if (span <= 0) return 1;
-  const double raw = span / count;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double factor : {1.0, 2.0, 5.0})
-    if (raw <= factor * power) return factor * power;
-  return 10 * power;
+// Where `value` lies between `low` and `high`, 0 to 1. Halves keep the width
+// of a range as wide as a double reaches finite; a range of no width puts
+// everything in the middle.
+double Fraction(double value, double low, double high) {
+  const double halfWidth = high / 2 - low / 2;
+  return halfWidth > 0 ? (value / 2 - low / 2) / halfWidth : 0.5;
+}
+
+struct Ticks {
+  double step = 1;
+  QList<double> values;
+};
+
+// Ticks at 1, 2 or 5 times a power of ten, about `count` of them from `low`
+// to `high`. Each is its step times a whole number, never a sum of steps:
+// at 1.7e15 s a tenth added to the time no longer changes it.
+Ticks TicksFor(double low, double high, int count) {
+  Ticks ticks;
+  const double halfWidth = high / 2 - low / 2;
+  if (!std::isfinite(halfWidth) || halfWidth < 0) return ticks;
+  if (halfWidth > 0) {
+    const double raw = halfWidth / count * 2;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    ticks.step = 10 * power;
+    for (const double factor : {5.0, 2.0, 1.0})
+      if (raw <= factor * power) ticks.step = factor * power;
+  }
+  if (!std::isfinite(ticks.step) || ticks.step <= 0) return ticks;
+  // A little slack, so an end that is a tick in decimal stays one in binary.
+  const double first = std::ceil(low / ticks.step - 1e-9);
+  const double last = std::floor(high / ticks.step + 1e-9);
+  if (!std::isfinite(first) || !std::isfinite(last) || last < first) return ticks;
+  // Where the step is finer than the doubles there, several ticks fall on
+  // one place; a few too many is all that costs.
+  const double n = std::min(last - first + 1, 4.0 * count);
+  for (int i = 0; i < n; ++i) ticks.values.append((first + i) * ticks.step);
+  return ticks;
 }
 
 struct ChartRange {
@@ -59,11 +89,9 @@ void DrawChart(QPainter& painter, const QRectF& area, const ReportContent& conte
   }
   range.t0 = figures.firstTime;
   range.t1 = std::max(figures.lastTime, figures.firstTime + 1);
-  auto x = [&](double t) {
-    return area.left() + (t - range.t0) / (range.t1 - range.t0) * area.width();
-  };
+  auto x = [&](double t) { return area.left() + Fraction(t, range.t0, range.t1) * area.width(); };
   auto y = [&](double v) {
-    return area.bottom() - (v - range.v0) / (range.v1 - range.v0) * area.height();
+    return area.bottom() - Fraction(v, range.v0, range.v1) * area.height();
   };
 
   // The zone bands, bounded as the gauge bounds its colours.
@@ -79,9 +107,7 @@ void DrawChart(QPainter& painter, const QRectF& area, const ReportContent& conte
 
   painter.setFont(Font(8));
   painter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0.4));
-  const double valueStep = TickStep(range.v1 - range.v0, 8);
-  for (double v = std::ceil(range.v0 / valueStep) * valueStep; v <= range.v1 + 1e-9;
-       v += valueStep) {
+  for (const double v : TicksFor(range.v0, range.v1, 8).values) {
     painter.drawLine(QPointF(area.left(), y(v)), QPointF(area.right(), y(v)));
     painter.drawText(QRectF(area.left() - 44, y(v) - 6, 40, 12), Qt::AlignRight | Qt::AlignVCenter,
                      Number(v, decimals));
@@ -89,21 +115,25 @@ void DrawChart(QPainter& painter, const QRectF& area, const ReportContent& conte
   painter.drawText(
       QRectF(area.left() - 44, area.top() - 14, 40, 12), Qt::AlignRight,
       content.fuelType == kFuelLambda ? QStringLiteral("Lambda") : QStringLiteral("AFR"));
-  const double timeStep = TickStep(range.t1 - range.t0, 12);
-  for (double t = std::ceil(range.t0 / timeStep) * timeStep; t <= range.t1 + 1e-9; t += timeStep) {
+  const Ticks times = TicksFor(range.t0, range.t1, 12);
+  for (const double t : times.values) {
     painter.drawLine(QPointF(x(t), area.top()), QPointF(x(t), area.bottom()));
     painter.drawText(QRectF(x(t) - 30, area.bottom() + 2, 60, 12), Qt::AlignHCenter,
-                     Number(t, timeStep < 1 ? 1 : 0));
+                     Number(t, times.step < 1 ? 1 : 0));
   }
   painter.drawText(QRectF(area.left(), area.bottom() + 14, area.width(), 12), Qt::AlignHCenter,
                    QStringLiteral("Time (s)"));
 
-  // The trace is broken where a reading was an error frame or did not come.
+  // The trace is broken where a reading was an error frame or did not come,
+  // and across a gap, where the logger was not there.
   QPainterPath trace;
   bool drawing = false;
+  double previousTime = 0;
   for (const QString& line : content.lines) {
     const ReplotLine parsed = ParseReplotLine(line);
     if (!parsed.hasPair) continue;
+    if (drawing && IsReportGap(parsed.time - previousTime)) drawing = false;
+    previousTime = parsed.time;
     if (!IsPlainNumber(parsed.readingText)) {
       drawing = false;
       continue;
@@ -169,13 +199,21 @@ QByteArray ReviewReportPdf(const ReportContent& content) {
   QStringList rows;
   rows << QStringLiteral("Readings: %1").arg(figures.readings);
   if (figures.readings > 0) {
-    rows << QStringLiteral("Minimum: ") + Number(figures.minimum, decimals) + unit
-         << QStringLiteral("Maximum: ") + Number(figures.maximum, decimals) + unit
-         << QStringLiteral("Mean: ") + Number(figures.mean, decimals) + unit;
+    // The mean to the finest reading's decimals, within what a reading can mean.
+    const int meanDecimals = std::clamp(figures.decimals, decimals, kMostMeanDecimals);
+    rows << QStringLiteral("Minimum: ") + figures.minimumText + unit
+         << QStringLiteral("Maximum: ") + figures.maximumText + unit
+         << QStringLiteral("Mean: ") + Number(figures.mean, meanDecimals) + unit;
     for (int zone = 0; zone < kZoneCount; ++zone)
       rows << QString::fromLatin1(kZoneNames[zone]) + QStringLiteral(": ") +
-                  Number(100 * figures.share[zone], 1) + QStringLiteral(" % of the time");
+                  Number(100 * figures.share[zone], 1) +
+                  QStringLiteral(" % of the time with readings");
   }
+  rows << QStringLiteral("Without readings: ") +
+              (figures.secondsWithoutReadings > 0
+                   ? Number(figures.secondsWithoutReadings, 1) +
+                         QStringLiteral(" s (gaps longer than %1 s)").arg(kReportGapSeconds)
+                   : QStringLiteral("none"));
   rows << QStringLiteral("Time: ") + Number(figures.firstTime, 1) + QStringLiteral(" to ") +
               Number(figures.lastTime, 1) + QStringLiteral(" s");
   painter.setFont(Font(11, true));

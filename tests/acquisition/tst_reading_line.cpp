@@ -123,8 +123,18 @@ void TstReadingLine::replotLine_data() {
   QTest::addColumn<bool>("hasPair");
   QTest::addColumn<double>("time");
   QTest::addColumn<QString>("written");
-  QTest::newRow("plain reading keeps one decimal") << "12.3   14.70" << true << 12.3 << "14.7";
-  QTest::newRow("reading below one") << ".1   .98" << true << 0.1 << "1.0";
+  QTest::newRow("plain reading keeps its decimals (was rounded to one)")
+      << "12.3   14.70" << true << 12.3 << "14.70";
+  QTest::newRow("RQ-M9 reading keeps its second decimal (12.54 was 12.5)")
+      << "12.4   12.54" << true << 12.4 << "12.54";
+  QTest::newRow("reading below one gains its zero (.98 was 1.0)")
+      << ".1   .98" << true << 0.1 << "0.98";
+  QTest::newRow("every digit kept, however many")
+      << "1.0   14.123456789012345678" << true << 1.0 << "14.123456789012345678";
+  QTest::newRow("sign and leading zeros as a number writes them")
+      << "1.0   +014.7" << true << 1.0 << "14.7";
+  QTest::newRow("point without decimals gains one") << "1.0   14." << true << 1.0 << "14.0";
+  QTest::newRow("negative below one") << "1.0   -.5" << true << 1.0 << "-0.5";
   QTest::newRow("negative time and reading") << "-2.0   -1" << true << -2.0 << "-1.0";
   QTest::newRow("warm-up error frame kept as recorded")
       << ".1   .000 Error" << true << 0.1 << ".000 Error";

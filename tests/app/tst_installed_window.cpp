@@ -198,7 +198,8 @@ void TstInstalledWindow::fileFromTheCommandLineOpensAsOpenDoes_data() {
       << kRecording << "A/F Data Logger - Quenmorr Inc.   [ run.qmr ]" << 3 << QStringList{};
   QTest::newRow("not a data file: the Bad File message, title kept")
       << QByteArray("Some notes\r\n") << "A/F Data Logger - Quenmorr Inc.   [ Untitled ]" << 0
-      << QStringList{BadFileMessage(kAFProgramKindName)};
+      << QStringList{BadFileMessage(kAFProgramKindName) +
+                     "\n\nrun.qmr: no Time and AFR/Lambda columns found"};
 }
 
 void TstInstalledWindow::fileFromTheCommandLineOpensAsOpenDoes() {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,12 +15,32 @@ class TstExportCommand : public QObject {
  private slots:
   void conversions_data();
   void conversions();
+  void readingsAsTheFileHoldsThem_data();
+  void readingsAsTheFileHoldsThem();
 };
 
 namespace {
 QByteArray Contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The program as a script runs it: no display of any kind.
+int RunProgram(const QStringList& arguments, QString* errors) {
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(AFLOG_BINARY_DIR "/AFDataLogger"), arguments);
+  if (!program.waitForFinished(120000)) {
+    program.kill();
+    program.waitForFinished();
+    *errors = QStringLiteral("did not end within two minutes");
+    return -1;
+  }
+  *errors = QString::fromLocal8Bit(program.readAllStandardError());
+  return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
 }
 }  // namespace
 
@@ -32,10 +53,10 @@ void TstExportCommand::conversions_data() {
 
   QTest::newRow("csv to --output")
       << QStringList{"--export", "csv", "DATA", "--output", "DIR/out.csv"} << 0 << "out.csv"
-      << QByteArray("Time (s),AFR,Status\r\n0.1,,Error\r\n0.2,14.7,\r\n0.3,,\r\n") << "";
+      << QByteArray("Time (s),AFR,Status\r\n0.1,,Error\r\n0.2,14.70,\r\n0.3,,\r\n") << "";
   QTest::newRow("txt beside the data file, rows as a replot shows them")
       << QStringList{"--export", "TXT", "DATA"} << 0 << "run.txt"
-      << QByteArray(".1   .000 Error\r\n.2   14.7\r\n.3   \r\n") << "";
+      << QByteArray(".1   .000 Error\r\n.2   14.70\r\n.3   \r\n") << "";
   QTest::newRow("msl with the comments as MARK lines")
       << QStringList{"--export", "msl", "DATA"} << 0 << "run.msl"
       << QByteArray("\"A/F Data Logger: RQ-M9 logger, Fuel: Gasoline, ") << "";
@@ -94,6 +115,60 @@ void TstExportCommand::conversions() {
   QCOMPARE(errors.count(u'\n'), 1);
   QVERIFY2(errors.contains(error), qPrintable(errors));
   QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+void TstExportCommand::readingsAsTheFileHoldsThem_data() {
+  QTest::addColumn<int>("fuel");
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("format");     // csv, txt, or pdf for --report
+  QTest::addColumn<QStringList>("texts");  // in the file (pdf: in its text)
+  const QString lambda =
+      QStringLiteral(".1   .85\r\n.2   .87\r\n.3   .94\r\n.4   1.03\r\n.5   1.15\r\n");
+  QTest::newRow("lambda csv: .85 is 0.85 (was rounded to 0.9)")
+      << 5 << lambda << "csv"
+      << QStringList{
+             "Time (s),Lambda,Status\r\n0.1,0.85,\r\n0.2,0.87,\r\n0.3,0.94,\r\n"
+             "0.4,1.03,\r\n0.5,1.15,\r\n"};
+  QTest::newRow("RQ-M9 txt: 12.54 as the raw file has it (was 12.5)")
+      << 0 << QStringLiteral(".1   12.54\r\n.2   12.46\r\n") << "txt"
+      << QStringList{".1   12.54\r\n.2   12.46\r\n"};
+  QTest::newRow("lambda report: minimum 0.85, mean 0.97 (were 0.90 and 0.98)")
+      << 5 << lambda << "pdf"
+      << QStringList{"Minimum: 0.85", "Maximum: 1.15", "Mean: 0.97", "Readings: 5"};
+  QTest::newRow("report of a row at 1.7e15 s ends (its tick loop never did)")
+      << 0 << QStringLiteral("1700000000000000.0   14.7\r\n1700000000000000.5   14.8\r\n") << "pdf"
+      << QStringList{"Readings: 2", "Time: 1700000000000000.0 to 1700000000000000.5 s"};
+}
+
+void TstExportCommand::readingsAsTheFileHoldsThem() {
+  QFETCH(int, fuel);
+  QFETCH(QString, log);
+  QFETCH(QString, format);
+  QFETCH(QStringList, texts);
+  QTemporaryDir folder;
+  const QString data = folder.filePath(QStringLiteral("run.qmr"));
+  DataFileContent content;
+  content.loggerModel = 100;
+  content.fuelType = static_cast<qint16>(fuel);
+  content.log = log;
+  QVERIFY(SaveWholeFile(data, DataFileBytes(content)).ok());
+  const QString output = folder.filePath(QStringLiteral("run.") + format);
+  const QStringList arguments = format == QStringLiteral("pdf")
+                                    ? QStringList{"--report", data}
+                                    : QStringList{"--export", format, data};
+  QString errors;
+  QVERIFY2(RunProgram(arguments, &errors) == 0, qPrintable(errors));
+  QString written = QString::fromLatin1(Contents(output));
+  if (format == QStringLiteral("pdf")) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) QSKIP("poppler-utils (pdftotext) is not installed");
+    QProcess text;
+    text.start(pdftotext, {output, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    written = QString::fromUtf8(text.readAllStandardOutput());
+  }
+  for (const QString& expected : texts)
+    QVERIFY2(written.contains(expected), qPrintable(expected + QStringLiteral("\n") + written));
 }
 
 QTEST_GUILESS_MAIN(TstExportCommand)

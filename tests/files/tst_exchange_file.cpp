@@ -132,7 +132,7 @@ void TstExchangeFile::readsOtherToolsLogs_data() {
              "Time\tSecL\tLambda1\tRPM\r\ns\tsec\tLambda\tRPM\r\n"
              "MARK 000 - Manual - first pull\r\n"
              "12.125\t12\t0.872\t3100\r\n12.250\t12\t.95\t3200\r\n")
-      << "12.1   0.872\r\n12.3   .95\r\n"
+      << "12.1   0.87\r\n12.3   .95\r\n"
       << "Manual - first pull\r\n"
       << true;
   QTest::newRow("AFR preferred over Lambda, any case, byte-order mark")
@@ -141,6 +141,26 @@ void TstExchangeFile::readsOtherToolsLogs_data() {
   QTest::newRow("empty value with Error status is a not-ready reading")
       << QByteArray("Time (s),AFR,Status\r\n0.1,,Error\r\n0.2,,T\r\n0.3,,\r\n")
       << ".1   .000 Error\r\n.2   .000 T Error\r\n.3   \r\n"
+      << "" << false;
+  QTest::newRow("three-decimal lambda keeps two decimals (was a 0.1 staircase)")
+      << QByteArray("Time,Lambda\r\n0.0,0.853\r\n0.1,0.995\r\n0.2,1.125\r\n0.3,.8\r\n")
+      << ".0   0.85\r\n.1   1.00\r\n.2   1.13\r\n.3   .8\r\n"
+      << "" << true;
+  QTest::newRow("number in another form gets two decimals")
+      << QByteArray("Time,AFR\r\n1e-1,1.47E1\r\n") << ".1   14.70\r\n"
+      << "" << false;
+  QTest::newRow("tab and decimal commas: 0,100 is a tenth (was read as 100 s and 14700)")
+      << QByteArray("Time\tAFR\r\n0,100\t14,700\r\n1,500\t13,2\r\n2\t12\r\n")
+      << ".1   14.70\r\n1.5   13.2\r\n2.0   12\r\n"
+      << "" << false;
+  QTest::newRow("German spreadsheet: semicolons, decimal commas, points elsewhere")
+      << QByteArray(
+             "Time (s);RPM;AFR;Status\r\ns;1/min;AFR;\r\n0,1;850.5;14,7;\r\n"
+             "0,2;900.0;;Error\r\n")
+      << ".1   14.7\r\n.2   .000 Error\r\n"
+      << "" << false;
+  QTest::newRow("CSV with decimal commas in quoted fields")
+      << QByteArray("\"Time\",\"AFR\"\r\n\"0,5\",\"14,7\"\r\n") << ".5   14.7\r\n"
       << "" << false;
 }
 
@@ -155,17 +175,41 @@ void TstExchangeFile::readsOtherToolsLogs() {
 
 void TstExchangeFile::refusesWhatIsNoLog_data() {
   QTest::addColumn<QByteArray>("file");
-  QTest::newRow("empty file") << QByteArray();
-  QTest::newRow("plain text") << QByteArray("Dear tuner,\r\nthe car runs lean.\r\n");
-  QTest::newRow("CSV without an AFR or lambda column") << QByteArray("Time,RPM\r\n0.1,900\r\n");
-  QTest::newRow("CSV without a time column") << QByteArray("RPM,AFR\r\n900,14.7\r\n");
+  QTest::addColumn<QString>("reason");
+  const QString noColumns = QStringLiteral("no Time and AFR/Lambda columns found");
+  QTest::newRow("empty file") << QByteArray() << noColumns;
+  QTest::newRow("plain text") << QByteArray("Dear tuner,\r\nthe car runs lean.\r\n") << noColumns;
+  QTest::newRow("CSV without an AFR or lambda column")
+      << QByteArray("Time,RPM\r\n0.1,900\r\n") << noColumns;
+  QTest::newRow("CSV without a time column") << QByteArray("RPM,AFR\r\n900,14.7\r\n") << noColumns;
   QTest::newRow("data file with a lowercase tag")
-      << QByteArray("qmr-af-uego*1.10\r\n 0 \r\n 1 \r\n0\r\n");
+      << QByteArray("qmr-af-uego*1.10\r\n 0 \r\n 1 \r\n0\r\n") << noColumns;
+  QTest::newRow("MSL whose only oxygen column is O2 (was refused without a reason)")
+      << QByteArray(
+             "\"MS2Extra comms342h2: MS2\"\r\nTime\tRPM\tO2\r\ns\tRPM\tV\r\n0.0\t850\t0.45\r\n")
+      << noColumns;
+  QTest::newRow("decimal commas, then a point (was read as thousands)")
+      << QByteArray("Time\tAFR\r\n0,1\t14,7\r\n0,2\t14,8\r\n0.3\t14,9\r\n")
+      << "line 4: \"0.3\" has a decimal point, line 2 a decimal comma";
+  QTest::newRow("points, then a decimal comma")
+      << QByteArray("Time;AFR\r\n0.1;14.7\r\n0.2;14,8\r\n")
+      << "line 3: \"14,8\" has a decimal comma, line 2 a decimal point";
+  QTest::newRow("thousands comma and a point in one number")
+      << QByteArray("Time\tAFR\r\n1,000.5\t14.7\r\n")
+      << "line 2: \"1,000.5\" has a comma and a point";
+  QTest::newRow("two commas in one number")
+      << QByteArray("Time\tAFR\r\n0,1\t14,7\r\n1,000,5\t14,7\r\n")
+      << "line 3: \"1,000,5\" has more than one comma";
+  QTest::newRow("line counted in the file, a quoted line break included")
+      << QByteArray("\"A\r\ntitle\"\r\nTime;AFR\r\n0,1;14,7\r\n0,2;1.0\r\n")
+      << "line 5: \"1.0\" has a decimal point, line 4 a decimal comma";
 }
 
 void TstExchangeFile::refusesWhatIsNoLog() {
   QFETCH(QByteArray, file);
-  QVERIFY(!ReadExchangeFile(file));
+  QString reason;
+  QVERIFY(!ReadExchangeFile(file, &reason));
+  QTEST(reason, "reason");
 }
 
 void TstExchangeFile::roundTrip_data() {

@@ -131,8 +131,8 @@ void TstMainWindowFiles::openAndSaveAgain_data() {
                      "this data file."}
       << QStringList{"12.3   14.5", "12.4   14.6"} << "Warm engine, third gear pull\r\n" << true;
   QTest::newRow("RQ-M9 log with lone CRs is rebuilt with CR LF")
-      << "data_rq_m9_lone_cr" << QStringList{} << QStringList{".1   14.4", ".2   14.6", ".3   14.7"}
-      << "RQ-M9 on the bench\r\n"
+      << "data_rq_m9_lone_cr" << QStringList{}
+      << QStringList{".1   14.41", ".2   14.55", ".3   14.70"} << "RQ-M9 on the bench\r\n"
       << false;
   QTest::newRow("comment line -9999 leaves a log without readings")
       << "data_comment_marker_line" << QStringList{} << QStringList{} << "first note\r\n"
@@ -142,7 +142,7 @@ void TstMainWindowFiles::openAndSaveAgain_data() {
       << false;
   QTest::newRow("warm-up error frames and a missed reading are replotted")
       << "data_warm_up_errors" << QStringList{}
-      << QStringList{".1   .000 Error", ".2   14.700 T Error", ".3   14.7", ".4   ", ".5   14.9"}
+      << QStringList{".1   .000 Error", ".2   14.700 T Error", ".3   14.70", ".4   ", ".5   14.85"}
       << "\r\n"
       << false;
 }
@@ -223,7 +223,8 @@ void TstMainWindowFiles::badFileChangesNothing() {
 
   QCOMPARE(f.prompts.Log().size(), 1);
   QCOMPARE(f.prompts.Log()[0].text,
-           QStringLiteral("This is not a D/A Dide Zidude file and can not be used."));
+           QStringLiteral("This is not a D/A Dide Zidude file and can not be used.\n\n"
+                          "lower: no Time and AFR/Lambda columns found"));
   QCOMPARE(f.prompts.Log()[0].title, QStringLiteral("Bad File"));
   QCOMPARE(f.prompts.Log()[0].buttons, PromptButtons::Ok);
   const Snapshot after = Take(w);
@@ -237,8 +238,7 @@ void TstMainWindowFiles::badFileChangesNothing() {
   QCOMPARE(after.channelCount, before.channelCount);
   QCOMPARE(after.fuelType, before.fuelType);
 
-  // Open still replots whatever the log holds: here a reading written with
-  // two decimals comes back with one.
+  // Open still replots whatever the log holds, every digit of it.
   f.prompts.Clear();
   w.Text1->SetText(QStringLiteral("12.3   14.50\r\n"));
   w.List1->clear();
@@ -247,7 +247,7 @@ void TstMainWindowFiles::badFileChangesNothing() {
   f.prompts.Answer(PromptAnswer::Ok);
   w.mnuOpen_Click();
   QCOMPARE(f.prompts.Log().last().title, QStringLiteral("Bad File"));
-  QCOMPARE(Rows(w.List1), QStringList{"12.3   14.5"});
+  QCOMPARE(Rows(w.List1), QStringList{"12.3   14.50"});
   QCOMPARE(w.windowTitle(), before.title);
 }
 

@@ -72,15 +72,15 @@ void TstMainWindowReview::replotKeepsTheLastThreeSections() {
   // the log when the chart wrapped. Section 1 begins with the first line drawn
   // in it (15.1 still crossed section 0's right edge).
   const QStringList rows = Rows(w.List1);
-  QCOMPARE(rows.first(), QStringLiteral("15.2   12.2"));
-  QCOMPARE(rows.last(), QStringLiteral("60.0   12.0"));
+  QCOMPARE(rows.first(), QStringLiteral("15.2   12.20"));
+  QCOMPARE(rows.last(), QStringLiteral("60.0   12.00"));
   QCOMPARE(rows.size(), 449);
   QCOMPARE(w.Text1->Text(), rows.join("\r\n") + "\r\n");
   QCOMPARE(w.chart().SectionStartTime(0), 45.0f);
   QCOMPARE(w.chart().SectionStartTime(1), 15.0f);
   QCOMPARE(w.chart().SectionStartTime(2), 30.0f);
   QCOMPARE(w.Label1[0]->text(), QStringLiteral("60.0"));
-  QCOMPARE(w.Label11[0]->text(), QStringLiteral("12.0"));
+  QCOMPARE(w.Label11[0]->text(), QStringLiteral("12.00"));
   QCOMPARE(w.recording().frameDelimiter, QStringLiteral("\r\n"));
   // The list is laid out to its last row when the replot returns.
   QVERIFY(w.List1->visualItemRect(w.List1->item(rows.size() - 1)).isValid());

@@ -34,25 +34,45 @@ void TstReviewReport::figures_data() {
   QTest::addColumn<double>("minimum");
   QTest::addColumn<double>("maximum");
   QTest::addColumn<double>("mean");
-  QTest::addColumn<Shares>("shares");  // rich, good, lean
-  // Each reading holds until the next row: 12.0 for 1 s, 14.7 for 2 s, 16.5 for 1 s.
-  QTest::newRow("gasoline: one second rich, two good, one lean")
-      << QStringList{"0.0   12.0", "1.0   14.7", "3.0   16.5", "4.0   14.7"} << 1.0 << 4 << 12.0
-      << 16.5 << 14.475 << Shares{0.25, 0.5, 0.25};
+  QTest::addColumn<Shares>("shares");           // rich, good, lean
+  QTest::addColumn<double>("withoutReadings");  // seconds
+  // Each reading holds until the next row: 12.0 for 0.5 s, 14.7 for 1 s, 16.5 for 0.5 s.
+  QTest::newRow("gasoline: half a second rich, one good, half lean")
+      << QStringList{"0.0   12.0", "0.5   14.7", "1.5   16.5", "2.0   14.7"} << 1.0 << 4 << 12.0
+      << 16.5 << 14.475 << Shares{0.25, 0.5, 0.25} << 0.0;
   QTest::newRow("zone limits belong to the richer zone, as on the gauge")
       << QStringList{"0.0   13.74", "1.0   15.99", "2.0   16.0", "3.0   16.0"} << 1.0 << 4 << 13.74
-      << 16.0 << 15.4325 << Shares{1.0 / 3, 1.0 / 3, 1.0 / 3};
+      << 16.0 << 15.4325 << Shares{1.0 / 3, 1.0 / 3, 1.0 / 3} << 0.0;
   QTest::newRow("error frames count for no zone and no figure")
-      << QStringList{"0.0   12.0", "1.0   .000 Error", "5.0   16.5", "6.0   16.5"} << 1.0 << 3
-      << 12.0 << 16.5 << 15.0 << Shares{0.5, 0.0, 0.5};
+      << QStringList{"0.0   12.0", "1.0   .000 Error", "1.5   16.5", "2.5   16.5"} << 1.0 << 3
+      << 12.0 << 16.5 << 15.0 << Shares{0.5, 0.0, 0.5} << 0.0;
   QTest::newRow("lambda readout: zones scaled by 1/14.7")
       << QStringList{".0   .90", "1.0   1.00", "2.0   1.10", "3.0   1.10"} << 1.0 / 14.7 << 4 << 0.9
-      << 1.1 << 1.025 << Shares{1.0 / 3, 1.0 / 3, 1.0 / 3};
+      << 1.1 << 1.025 << Shares{1.0 / 3, 1.0 / 3, 1.0 / 3} << 0.0;
+  QTest::newRow("lambda with two decimals: figures from every digit")
+      << QStringList{".1   .85", ".2   .87", ".3   .94", ".4   1.03", ".5   1.15"} << 1.0 / 14.7
+      << 5 << 0.85 << 1.15 << 0.968 << Shares{0.5, 0.5, 0.0} << 0.0;
   QTest::newRow("one time for all: each reading counts once")
       << QStringList{"5.0   12.0", "5.0   12.5", "5.0   17.0"} << 1.0 << 3 << 12.0 << 17.0
-      << 13.833333333 << Shares{2.0 / 3, 0.0, 1.0 / 3};
+      << 13.833333333 << Shares{2.0 / 3, 0.0, 1.0 / 3} << 0.0;
   QTest::newRow("nothing recorded")
-      << QStringList{} << 1.0 << 0 << 0.0 << 0.0 << 0.0 << Shares{0.0, 0.0, 0.0};
+      << QStringList{} << 1.0 << 0 << 0.0 << 0.0 << 0.0 << Shares{0.0, 0.0, 0.0} << 0.0;
+
+  // 10 s lean, the logger gone for a minute, 10 s rich.
+  QStringList gap;
+  for (int i = 0; i < 100; ++i) gap << QStringLiteral("%1   16.5").arg(i / 10.0, 0, 'f', 1);
+  for (int i = 700; i < 800; ++i) gap << QStringLiteral("%1   12.0").arg(i / 10.0, 0, 'f', 1);
+  QTest::newRow("a 60 s gap counts in no zone (was Lean 87.6 %, Rich 12.4 %)")
+      << gap << 1.0 << 200 << 12.0 << 16.5 << 14.25 << Shares{0.5, 0.0, 0.5} << 60.1;
+  QTest::newRow("a step of one second still holds the reading")
+      << QStringList{"0.0   12.0", "1.0   16.5", "2.0   16.5"} << 1.0 << 3 << 12.0 << 16.5 << 15.0
+      << Shares{0.5, 0.0, 0.5} << 0.0;
+  QTest::newRow("a gap after an error frame has no readings either")
+      << QStringList{"0.0   12.0", "0.5   .000 Error", "5.0   16.5", "5.5   16.5"} << 1.0 << 3
+      << 12.0 << 16.5 << 15.0 << Shares{0.5, 0.0, 0.5} << 4.5;
+  QTest::newRow("several gaps add up")
+      << QStringList{"0.0   14.7", "3.0   14.7", "3.5   14.7", "10.0   14.7"} << 1.0 << 4 << 14.7
+      << 14.7 << 14.7 << Shares{0.0, 1.0, 0.0} << 9.5;
 }
 
 void TstReviewReport::figures() {
@@ -62,6 +82,7 @@ void TstReviewReport::figures() {
   QFETCH(double, maximum);
   QFETCH(double, mean);
   QFETCH(Shares, shares);
+  QFETCH(double, withoutReadings);
   const ReportFigures figures = ReportFiguresFor(lines, fuelFactor);
   QTEST(figures.readings, "readings");
   QVERIFY(qAbs(figures.minimum - minimum) < 1e-9);
@@ -70,6 +91,8 @@ void TstReviewReport::figures() {
   for (int zone = 0; zone < kZoneCount; ++zone)
     QVERIFY2(qAbs(figures.share[zone] - shares[zone]) < 1e-9,
              qPrintable(QStringLiteral("zone %1: %2").arg(zone).arg(figures.share[zone])));
+  QVERIFY2(qAbs(figures.secondsWithoutReadings - withoutReadings) < 1e-6,
+           qPrintable(QString::number(figures.secondsWithoutReadings)));
 }
 
 void TstReviewReport::onePageWithTheExpectedTexts_data() {
@@ -87,8 +110,8 @@ void TstReviewReport::onePageWithTheExpectedTexts_data() {
                                                                     "Logger: RQ-M9",
                                                                     "Fuel: Gasoline",
                                                                     "Readings: 600",
-                                                                    "Minimum: 12.2 AFR",
-                                                                    "Maximum: 17.2 AFR",
+                                                                    "Minimum: 12.20 AFR",
+                                                                    "Maximum: 17.20 AFR",
                                                                     "Rich (green):",
                                                                     "Good (yellow):",
                                                                     "Lean (red):",
@@ -97,6 +120,28 @@ void TstReviewReport::onePageWithTheExpectedTexts_data() {
   QTest::newRow("lambda readout, two decimals")
       << int(kFuelLambda) << QStringList{"0.0   .85", "1.0   1.05"}
       << QStringList{"Reading Lambda", "Minimum: 0.85", "Maximum: 1.05", "Readings: 2"};
+  QTest::newRow("RQ-M9 readings with every digit (12.54 was 12.5)")
+      << int(kFuelGasoline) << QStringList{"0.0   12.54", "0.1   16.58", "0.2   14.71"}
+      << QStringList{"Minimum: 12.54 AFR", "Maximum: 16.58 AFR", "Mean: 14.61 AFR"};
+  QStringList gap;
+  for (int i = 0; i < 100; ++i) gap << QStringLiteral("%1   16.5").arg(i / 10.0, 0, 'f', 1);
+  for (int i = 700; i < 800; ++i) gap << QStringLiteral("%1   12.0").arg(i / 10.0, 0, 'f', 1);
+  QTest::newRow("a 60 s gap is told and counts in no zone (was Lean 87.6 %)")
+      << int(kFuelGasoline) << gap
+      << QStringList{"Rich (green): 50.0 % of the time with readings",
+                     "Lean (red): 50.0 % of the time with readings",
+                     "Without readings: 60.1 s (gaps longer than 1 s)"};
+  QTest::newRow("no gap: none told")
+      << int(kFuelGasoline) << QStringList{"0.0   14.7", "0.1   14.7"}
+      << QStringList{"Without readings: none"};
+  QTest::newRow("rows at 1.7e15 s from an imported log (the tick loop never ended)")
+      << int(kFuelGasoline) << QStringList{"1700000000000000.0   14.7", "1700000000000000.5   14.8"}
+      << QStringList{"Readings: 2", "Time: 1700000000000000.0 to 1700000000000000.5 s"};
+  QTest::newRow("one row at the largest time a double holds")
+      << int(kFuelLambda)
+      << QStringList{QStringLiteral("%1   .9").arg(1.7976931348623157e308, 0, 'f', 1),
+                     QStringLiteral("-%1   .95").arg(1.7976931348623157e308, 0, 'f', 1)}
+      << QStringList{"Readings: 2"};
 }
 
 void TstReviewReport::onePageWithTheExpectedTexts() {
