@@ -1,9 +1,18 @@
 #include "acquisition/headless_recording.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
+#include "acquisition/port_names.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/serial_port.h"
+#include "app/clock.h"
 #include "app/file_io.h"
 #include "app/paths.h"
 #include "app/prompts.h"
@@ -15,7 +24,40 @@ namespace {
 constexpr int kTickMilliseconds = 100;
 const QString kSettingsFragment = QStringLiteral("\\AFConfig.qmr");
 const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
+const QString kDataFolderFragment = QStringLiteral("\\AFFiles");
 }  // namespace
+
+QString SavePlaceProblem(const QString& path) {
+  const QFileInfo file(path);
+  if (file.isDir()) return QStringLiteral("it is a folder");
+  if (file.exists()) {
+#ifdef Q_OS_UNIX
+    // The save writes an existing file in place where its folder takes no new
+    // file, so the file's own access decides.
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0) return qt_error_string(errno);
+#endif
+    return QString();
+  }
+  // A new file: the folder must take one. A file made and dropped at once
+  // answers for every reason at the same time (no folder, no right, a
+  // read-only disk).
+  const QDir folder = file.absoluteDir();
+  if (!folder.exists()) return qt_error_string(ENOENT);
+  QTemporaryFile probe(folder.filePath(QStringLiteral(".AFDataLogger-XXXXXX")));
+  if (!probe.open()) return probe.errorString();
+  return QString();
+}
+
+QString FallbackSavePath(const QString& folder, const QString& wanted, const QDateTime& now) {
+  QString base = QFileInfo(wanted).completeBaseName();
+  if (base.isEmpty()) base = QStringLiteral("recording");
+  const QString stamped = base + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QDir dir(folder);
+  QString path = dir.filePath(stamped + QStringLiteral(".qmr"));
+  for (int n = 2; QFileInfo::exists(path); ++n)
+    path = dir.filePath(QStringLiteral("%1-%2.qmr").arg(stamped).arg(n));
+  return path;
+}
 
 HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, Prompts& prompts,
                                      Clock& clock, QTextStream& out, QObject* parent)
@@ -23,9 +65,16 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       options_(std::move(options)),
       port_(port),
       prompts_(prompts),
+      clock_(clock),
       recorder_(st_, port, prompts, clock),
       out_(out) {
   connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
+  // Nobody is there to answer the switch question: the text on the line tells
+  // the model better than a setting or an option does.
+  recorder_.SetSwitchModelWithoutAsking(true);
+  connect(&recorder_, &Recorder::ModelSwitchAsked, this,
+          [this](qint16 loggerModel) { foundModel_ = loggerModel; });
+  recorder_.SetNamePortByDevice(!options_.portDevice.isEmpty());
   // A logger in a car is lost for a moment as often as a window's is. With no
   // label to show it, the loss and the return are one line each on standard
   // error; a wait of 0 leaves the exit code as the only word of a lost line.
@@ -36,6 +85,17 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
 }
 
 void HeadlessRecording::Start() {
+  // A recording that cannot be saved is better not begun: say so at once.
+  if (!options_.saveFile.isEmpty()) {
+    if (const QString problem = SavePlaceProblem(options_.saveFile); !problem.isEmpty()) {
+      prompts_.Message(
+          QStringLiteral("The recording cannot be saved to %1: %2.  Nothing was recorded.")
+              .arg(options_.saveFile, problem));
+      finished_ = true;
+      QTimer::singleShot(0, this, [this] { emit Finished(kExitCannotSave); });
+      return;
+    }
+  }
   // The settings as the window would start with them; the options are for
   // this run only and are never written back.
   QByteArray bytes;
@@ -63,6 +123,7 @@ void HeadlessRecording::Start() {
     // The first frame only starts the clock, as it starts the window's chart.
     recorder_.ReadComm();
   }
+  if (foundModel_ && !SwitchToFoundModel()) return Finish(kExitPortNotOpened);
   if (rs.stopFlag == 1 && !stopAsked_) return Finish(kExitLoggerLost);
 
   tick_ = new QTimer(this);
@@ -91,6 +152,7 @@ void HeadlessRecording::Tick() {
     else
       recorder_.ReadAndLogReading();
   }
+  if (foundModel_ && !SwitchToFoundModel()) return Finish(kExitPortNotOpened);
   if (stopAsked_) return Finish(kExitRecorded);
   // The read gave up or the line went away; its message is on standard error.
   if (rs.stopFlag == 1) Finish(kExitLoggerLost);
@@ -98,7 +160,31 @@ void HeadlessRecording::Tick() {
 
 void HeadlessRecording::OnLine(const QString& line) {
   log_ += line + recorder_.state().frameDelimiter;
+  if (outputClosed_) return;
   out_ << line << Qt::endl;
+  // A reader that ended first (tee stopped by the same Ctrl+C, head -n 3)
+  // takes nothing more; the recording itself is not its business.
+  if (out_.status() == QTextStream::Ok) return;
+  outputClosed_ = true;
+  prompts_.Message(QStringLiteral(
+      "Standard output was closed; the recording goes on without printing its lines."));
+}
+
+bool HeadlessRecording::SwitchToFoundModel() {
+  const qint16 found = *std::exchange(foundModel_, std::nullopt);
+  prompts_.Message(QStringLiteral("The logger sends %1 frames (%2 baud), not those of the %3 %4: "
+                                  "recording as %1.")
+                       .arg(LoggerModelName(found))
+                       .arg(ParseLineSettings(LineSettingsFor(found)).baud)
+                       .arg(LoggerModelName(st_.loggerModel),
+                            options_.loggerModel ? QStringLiteral("given with --model")
+                                                 : QStringLiteral("of the settings file")));
+  st_.loggerModel = found;
+  // The line at the found model's own speed; the recording's clock runs on.
+  RecordingState& rs = recorder_.state();
+  if (!recorder_.StartComm()) return false;
+  rs.stopFlag = 0;
+  return true;
 }
 
 void HeadlessRecording::Finish(int exitCode) {
@@ -115,12 +201,28 @@ void HeadlessRecording::Finish(int exitCode) {
     content.channelCount = st_.channelCount;
     content.fuelType = st_.fuelType;
     content.log = log_;
-    const FileResult written = SaveWholeFile(options_.saveFile, DataFileBytes(content));
-    if (!written.ok()) {
-      prompts_.Message(QStringLiteral("The recording could not be saved to %1: %2")
-                           .arg(options_.saveFile, written.reason));
-      exitCode = kExitCannotSave;
-    }
+    if (!Save(DataFileBytes(content))) exitCode = kExitCannotSave;
   }
   emit Finished(exitCode);
+}
+
+bool HeadlessRecording::Save(const QByteArray& bytes) {
+  const FileResult written = SaveWholeFile(options_.saveFile, bytes);
+  if (written.ok()) return true;
+  // The place was checked at the start, so something changed under the
+  // recording (a stick pulled, a disk filled): keep it where the program
+  // keeps its data files rather than lose it.
+  const QString folder = JoinPath(options_.documentsFolder, kDataFolderFragment);
+  const QString instead = FallbackSavePath(folder, options_.saveFile,
+                                           QDateTime::fromSecsSinceEpoch(clock_.WholeSecondsNow()));
+  QDir().mkpath(folder);
+  const FileResult kept = SaveWholeFile(instead, bytes);
+  const QString failed = QStringLiteral("The recording could not be saved to %1: %2.")
+                             .arg(options_.saveFile, written.reason);
+  if (kept.ok())
+    prompts_.Message(failed + QStringLiteral("  It was saved to %1 instead.").arg(instead));
+  else
+    prompts_.Message(
+        failed + QStringLiteral("  Nor could it be saved to %1: %2.").arg(instead, kept.reason));
+  return false;
 }

@@ -24,25 +24,31 @@ constexpr int kLastPort = 16;
 // One unit of the read's patience (pollBudget).
 constexpr qint64 kPatienceUnitMs = 10;
 
-// Where the user can do something about a port that will not open or went away.
-QString PortHelpText() {
-#ifdef Q_OS_WIN
-  return QStringLiteral(
-      "Check that the logger is connected and that no other program uses the port, or choose "
-      "another port under Options, 'Com Port(s)'.");
+// Where the user can do something about a port that will not open. Group
+// membership is worth a word only when the system refused this user: for a
+// device that is not there it sends the user after the wrong cause. A device
+// given by its path was chosen on no menu, so the menu is no help either.
+QString PortHelpText(bool accessDenied, bool chosenByNumber) {
+  QString text =
+      QStringLiteral("Check that the logger is connected and that no other program uses the port");
+  text += chosenByNumber ? QStringLiteral(", or choose another port under Options, 'Com Port(s)'.")
+                         : QStringLiteral(".");
+#ifndef Q_OS_WIN
+  if (accessDenied)
+    text += QStringLiteral(
+        "  To use serial ports on Linux your user must be in the 'dialout' group (sudo adduser "
+        "$USER dialout, then log out and in again).");
 #else
-  return QStringLiteral(
-      "Check that the logger is connected and that no other program uses the port, or choose "
-      "another port under Options, 'Com Port(s)'.  To use serial ports on Linux your user must "
-      "be in the 'dialout' group (sudo adduser $USER dialout, then log out and in again).");
+  Q_UNUSED(accessDenied);
 #endif
+  return text;
 }
 }  // namespace
 
-QString PortOpenFailureText(int portNumber, const QString& device, const QString& reason) {
-  return QStringLiteral("Com Port %1 (%2) could not be opened: %3\r\r%4")
-      .arg(portNumber)
-      .arg(device, reason, PortHelpText());
+QString PortOpenFailureText(const QString& port, const QString& reason, bool accessDenied,
+                            bool chosenByNumber) {
+  return QStringLiteral("%1 could not be opened: %2\r\r%3")
+      .arg(port, reason, PortHelpText(accessDenied, chosenByNumber));
 }
 
 Recorder::Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock,
@@ -65,9 +71,15 @@ bool Recorder::StartComm() {
   // user noticed; say why instead, and leave the loop idle before the box
   // lets a timer tick in.
   rs_.stopFlag = 1;
-  prompts_.Message(PortOpenFailureText(number, port_->DeviceName(), port_->ErrorText()),
+  prompts_.Message(PortOpenFailureText(PortText(port_->DeviceName()), port_->ErrorText(),
+                                       port_->AccessDenied(), !namePortByDevice_),
                    PromptButtons::Ok, PromptIcon::Warning);
   return false;
+}
+
+QString Recorder::PortText(const QString& device) const {
+  if (namePortByDevice_) return device;
+  return QStringLiteral("Com Port %1 (%2)").arg(settings_.comPorts[0]).arg(device);
 }
 
 void Recorder::ReadComm() {
@@ -77,6 +89,8 @@ void Recorder::ReadComm() {
   rs_.currentReading.clear();
   rs_.frameDelimiter = FrameDelimiterFor(settings_.loggerModel);
   rs_.stopFlag = 0;
+  readLostLine_ = false;
+  readFoundOtherModel_ = false;
   LetEventsRun();
 
   enum class Outcome { Waiting, Frame, PortClosed };
@@ -129,12 +143,15 @@ void Recorder::ReadComm() {
       box.start();
       OnTextWithoutFrames();
       pausedMs += box.elapsed();
+      // Taken without asking, the model found ends this read; the caller switches.
+      if (readFoundOtherModel_) break;
     }
   }
   lastReadPolls_ =
       gaveUp ? rs_.pollBudget + 1 : static_cast<qint32>(waited.elapsed() / kPatienceUnitMs);
 
   if (outcome == Outcome::PortClosed && port_->LineLost()) {
+    readLostLine_ = true;
     OnLineWentAway();
   } else if (gaveUp) {
     // Only this read's own give-up: a Stop clicked while it waited also sets
@@ -205,7 +222,8 @@ bool Recorder::ReadAndLogReading() {
   // Nothing is logged for the time the logger is away; the gap shows in the times.
   if (WaitingForLogger()) return false;
   ReadComm();
-  if (generation != generation_ || WaitingForLogger()) return false;
+  if (generation != generation_ || WaitingForLogger() || readLostLine_ || readFoundOtherModel_)
+    return false;
   const float elapsed = LiveClock() - rs_.startTimer;
   rs_.elapsedTime = ElapsedTenths(elapsed);
   if (rs_.elapsedTime < 0) prompts_.Message(QStringLiteral("Fix. Negative time."));

@@ -89,10 +89,21 @@ class Recorder : public QObject {
   // The first point of a recording or a replay sets elapsed time 0 here.
   void SetTimeZero(float liveClock);
 
-  // One pass's read: a frame is read, stamped and logged (LineLogged). False
-  // when a Start inside the read began another recording, so the reading
-  // belongs to none, and while the recording waits for a lost logger.
+  // One pass's read: a frame is read, stamped and logged (LineLogged). False,
+  // with nothing logged, when a Start inside the read began another recording
+  // (the reading belongs to none), while the recording waits for a lost
+  // logger, when the read met the line gone (there is no reading to log, with
+  // or without a wait), and when its text showed the other model's frames (a
+  // frame cut from them is no reading of the chosen model).
   bool ReadAndLogReading();
+
+  // Without a screen nobody answers the switch question: the model found in
+  // the text is taken as it stands, ModelSwitchAsked comes without a prompt,
+  // and the read that found it ends there.
+  void SetSwitchModelWithoutAsking(bool on) { switchWithoutAsking_ = on; }
+  // Messages name the port by its device alone, for a device given instead of
+  // a port number (a recording without a window with --port DEVICE).
+  void SetNamePortByDevice(bool on) { namePortByDevice_ = on; }
 
   // One pass at a time, and a Start's first read counts as one: a tick that
   // falls due inside a read starts nothing.
@@ -134,7 +145,8 @@ class Recorder : public QObject {
   // The line went away and did not come back in time (or at once, when the
   // wait's patience is 0); the port is closed and the recording stopped.
   void LineLost();
-  // The user agreed to switch to the logger model found in the text received.
+  // The user agreed to switch to the logger model found in the text received
+  // (or, switching without asking, the model was found).
   void ModelSwitchAsked(qint16 loggerModel);
 
  private:
@@ -152,6 +164,8 @@ class Recorder : public QObject {
   std::optional<ModelGuess> OtherModelInBuffer() const;
   // Asks whether to switch to the model found; Yes is passed on (ModelSwitchAsked).
   void OfferModelSwitch(const QString& lead, const ModelGuess& guess);
+  // "Com Port 3 (/dev/ttyUSB2)", or the device alone when one was given.
+  QString PortText(const QString& device) const;
 
   AppState& settings_;
   SerialPort* port_;  // none in windows that never record
@@ -180,7 +194,15 @@ class Recorder : public QObject {
   // in this recording.
   QString recentText_;
   bool otherModelAsked_ = false;
+  bool switchWithoutAsking_ = false;
+  bool namePortByDevice_ = false;
+  // What the last read met besides a frame; either way it made no reading.
+  bool readLostLine_ = false;
+  bool readFoundOtherModel_ = false;
 };
 
-// The text of the message for a port that will not open.
-QString PortOpenFailureText(int portNumber, const QString& device, const QString& reason);
+// The text of the message for a port (`port`: as PortText names it) that will
+// not open. The group hint comes only when the system refused this user, and
+// the menu of port numbers only for a port chosen by its number.
+QString PortOpenFailureText(const QString& port, const QString& reason, bool accessDenied,
+                            bool chosenByNumber);

@@ -53,11 +53,10 @@ void Recorder::EndLostRecording() {
   // Ends the recording like a read that gets no frame: what was recorded stays.
   rs_.stopFlag = 1;
   prompts_.Message(
-      QStringLiteral("The connection to the logger on Com Port %1 (%2) was lost: %3\r\r"
+      QStringLiteral("The connection to the logger on %1 was lost: %2\r\r"
                      "The recording has been stopped; the readings recorded so far are kept.  "
                      "Check the logger and its cable, then click Start again.")
-          .arg(settings_.comPorts[0])
-          .arg(lostDevice_, lostReason_),
+          .arg(PortText(lostDevice_), lostReason_),
       PromptButtons::Ok, PromptIcon::Warning);
   emit LineLost();
 }
@@ -108,10 +107,17 @@ void Recorder::OnFrameMaybeOfOtherModel() {
   if (!guess || guess->loggerModel == EffectiveModel(settings_.loggerModel)) return;
   otherModelAsked_ = true;
   recentText_.clear();
+  // The frame just cut is a piece of the other model's line, whatever the answer.
+  readFoundOtherModel_ = true;
   OfferModelSwitch(kNotInFormat, *guess);
 }
 
 void Recorder::OfferModelSwitch(const QString& lead, const ModelGuess& guess) {
+  if (switchWithoutAsking_) {
+    readFoundOtherModel_ = true;
+    emit ModelSwitchAsked(guess.loggerModel);
+    return;
+  }
   if (prompts_.Message(ModelSwitchQuestion(lead, guess), PromptButtons::YesNo,
                        PromptIcon::Question) == PromptAnswer::Yes)
     emit ModelSwitchAsked(guess.loggerModel);

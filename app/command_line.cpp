@@ -6,22 +6,27 @@
 
 #include "app/record_options.h"
 
-bool AsksOnlyForText(int argc, const char* const argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray argument(argv[i]);
-    if (argument == "--") return false;
-    for (const char* option :
-         {"-h", "--help", "--help-all", "-v", "--version", "--record", "--export"})
-      if (argument == option) return true;
+ApplicationKind ApplicationKindFor(const CommandLineRequest& request, bool windowSystemNamed) {
+  switch (request.action) {
+    case CommandLineRequest::Action::Run:
+      return ApplicationKind::Window;
+    case CommandLineRequest::Action::Report:
+      return ApplicationKind::OffscreenGui;
+    case CommandLineRequest::Action::Fail:
+      return request.parserRefused && windowSystemNamed ? ApplicationKind::Window
+                                                        : ApplicationKind::Console;
+    default:
+      return ApplicationKind::Console;
   }
-  return false;
 }
 
-bool AsksForReport(int argc, const char* const argv[]) {
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray argument(argv[i]);
-    if (argument == "--") return false;
-    if (argument == "--report") return true;
+bool WindowSystemNamed(const QStringList& arguments) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  for (const QString& argument : arguments) {
+    if (argument == QLatin1String("--")) break;
+    if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
+      return true;
   }
   return false;
 }
@@ -36,6 +41,7 @@ bool ReadConversion(const QCommandLineParser& parser, const QCommandLineOption& 
     if (!parser.isSet(output)) return false;
     request.action = CommandLineRequest::Action::Fail;
     request.text = QStringLiteral("--output goes with --export or --report.");
+    request.exitCode = 2;
     return true;
   }
   const QStringList files = parser.positionalArguments();
@@ -95,9 +101,12 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
   if (!parser.parse(arguments)) {
     request.action = CommandLineRequest::Action::Fail;
     request.text = parser.errorText();
+    request.parserRefused = true;
     return request;
   }
-  if (parser.isSet(help)) {
+  // --help-all comes with the help option; parse() leaves it to the caller,
+  // and the window system's own options it would add are none of ours.
+  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
     request.action = CommandLineRequest::Action::ShowText;
     request.text = parser.helpText();
     return request;
@@ -133,6 +142,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     if (!parser.isSet(option)) continue;
     request.action = CommandLineRequest::Action::Fail;
     request.text = QStringLiteral("--%1 goes with --record.").arg(option.names().constFirst());
+    request.exitCode = 2;
     return request;
   }
   if (ReadConversion(parser, exportOption, report, output, workingFolder, request)) return request;

@@ -23,14 +23,25 @@ struct CommandLineRequest {
   QString fileToOpen;
   // ShowText: help or version, for standard output. Fail: why, for standard error.
   QString text;
+  // Fail: the exit code; 2 for an option given without the command it belongs
+  // to (--port without --record), 1 otherwise.
+  int exitCode = 1;
+  // Fail: the parser itself refused the line (an option it does not know, a
+  // value missing). The window system may yet take such an option (-platform).
+  bool parserRefused = false;
 };
 
-// True when the command line asks only for text (help, version), for a
-// recording without a window or for an export; none needs a window system, so
-// the program answers over ssh, from a script or on a computer with no screen.
-bool AsksOnlyForText(int argc, const char* const argv[]);
-// True when it asks for a review report, which needs fonts but no screen.
-bool AsksForReport(int argc, const char* const argv[]);
+// The application object a request needs. Only the window needs a window
+// system: help, a failure, a recording and an export are answered over ssh,
+// from a script or on a computer with no screen, where making the window's
+// application would abort the program; the report needs fonts but no screen.
+enum class ApplicationKind { Console, OffscreenGui, Window };
+ApplicationKind ApplicationKindFor(const CommandLineRequest& request, bool windowSystemNamed);
+
+// True when the environment names a window system (DISPLAY, WAYLAND_DISPLAY,
+// QT_QPA_PLATFORM) or the arguments choose one (-platform): then an option the
+// program does not know may be the window system's own.
+bool WindowSystemNamed(const QStringList& arguments);
 
 // `arguments` as QCoreApplication::arguments() gives them, the program's own
 // name first. Relative file names are taken from `workingFolder`.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 #include "acquisition/headless_recording.h"
@@ -18,6 +19,13 @@ int RunRecording(const CommandLineRequest& request, const ProgramFolders& folder
   HeadlessOptions options = request.recording;
   options.settingsFolder = folders.settings;
   options.workFolder = folders.work;
+  options.documentsFolder = folders.documents;
+  options.portDevice = request.recordDevice;
+#ifdef SIGPIPE
+  // `--record | tee last.txt` stopped by Ctrl+C: tee ends first, and the next
+  // line printed must fail as a write, not end the recording unsaved.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
 
   ConsolePrompts prompts(err);
   SystemClock clock;

@@ -16,25 +16,34 @@
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));
   QCoreApplication::setApplicationVersion(QStringLiteral(AFLOG_VERSION));
+  // The command line decides which application object to make: the window's
+  // aborts the program where there is no display, and nothing but the window
+  // needs one, not even a slip on the command line.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const ApplicationKind kind = ApplicationKindFor(ParseCommandLine(arguments, QDir::currentPath()),
+                                                  WindowSystemNamed(arguments));
   // The report draws text, which needs fonts, but never a screen.
-  if (AsksForReport(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  if (kind == ApplicationKind::OffscreenGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app;
   {
     // Read once, when the application connects to the display.
     const PixelsOverSocket pixels;
-    if (AsksOnlyForText(argc, argv))
+    if (kind == ApplicationKind::Console)
       app = std::make_unique<QCoreApplication>(argc, argv);
     else
       app = std::make_unique<QApplication>(argc, argv);
   }
+  // Read again as the application has it: the window system's own options
+  // (-platform, -style) are taken out by now.
   const CommandLineRequest request = ParseCommandLine(app->arguments(), QDir::currentPath());
   if (request.action == CommandLineRequest::Action::ShowText ||
       request.action == CommandLineRequest::Action::Fail) {
     const bool failed = request.action == CommandLineRequest::Action::Fail;
     std::fputs(qPrintable(request.text + (failed ? QStringLiteral("\n") : QString())),
                failed ? stderr : stdout);
-    return failed ? 1 : 0;
+    return failed ? request.exitCode : 0;
   }
   if (request.action == CommandLineRequest::Action::Export ||
       request.action == CommandLineRequest::Action::Report)

@@ -18,19 +18,20 @@ struct RecordOptionNames {
                           QStringLiteral("N|DEVICE")};
   QCommandLineOption model{QStringLiteral("model"),
                            QStringLiteral("Logger model, RQ-G7 or RQ-M9 (default: the settings "
-                                          "file's)."),
+                                          "file's); frames of the other model on the line switch "
+                                          "to it."),
                            QStringLiteral("MODEL")};
   QCommandLineOption fuel{QStringLiteral("fuel"),
                           QStringLiteral("gasoline, methanol, ethanol, propane, cng or lambda "
                                          "(default: gasoline)."),
                           QStringLiteral("FUEL")};
   QCommandLineOption seconds{QStringLiteral("seconds"),
-                             QStringLiteral("Stop after S seconds (default: at SIGINT or "
-                                            "SIGTERM)."),
+                             QStringLiteral("Stop after S seconds (default: at SIGINT, "
+                                            "SIGTERM or SIGHUP)."),
                              QStringLiteral("S")};
   QCommandLineOption save{QStringLiteral("save"),
                           QStringLiteral("Save the recording to FILE in the program's data file "
-                                         "format when it ends."),
+                                         "format when it ends (checked before it begins)."),
                           QStringLiteral("FILE")};
 
   QCommandLineOption reconnectSeconds{

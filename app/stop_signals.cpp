@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // The handler may only write to a descriptor; the event loop reads the other end.
 int signalPipe[2] = {-1, -1};
 
@@ -33,13 +35,11 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  for (const int stop : kStopSignals) ::sigaction(stop, &action, nullptr);
 }
 
 StopSignals::~StopSignals() {
-  ::signal(SIGINT, SIG_DFL);
-  ::signal(SIGTERM, SIG_DFL);
+  for (const int stop : kStopSignals) ::signal(stop, SIG_DFL);
 }
 #else
 StopSignals::StopSignals(QObject* parent) : QObject(parent) {}

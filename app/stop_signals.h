@@ -1,7 +1,9 @@
 #pragma once
-// SIGINT and SIGTERM turned into a Qt signal delivered by the event loop, so
-// a recording without a screen can end the way a click on Stop ends one: the
-// read under way finishes, and everything is saved.
+// SIGINT, SIGTERM and SIGHUP turned into a Qt signal delivered by the event
+// loop, so a recording without a screen can end the way a click on Stop ends
+// one: the read under way finishes, and everything is saved. A hang-up (an SSH
+// link dropped, a terminal closed) is a request to stop like any other, not a
+// reason to lose the recording.
 #include <QObject>
 
 class QSocketNotifier;

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "app/file_io.h"
 #include "display/fuel_settings.h"
 #include "files/data_file.h"
@@ -36,6 +40,30 @@ LoadedFile Load(const QString& dataPath) {
   return loaded;
 }
 
+// True when `outputPath` is the data file under any name: the same canonical
+// path (links followed), or on Unix the same file behind a second hard link.
+bool IsTheDataFile(const QString& dataPath, const QString& outputPath) {
+  const QFileInfo output(outputPath);
+  if (!output.exists()) return false;
+  if (output.canonicalFilePath() == QFileInfo(dataPath).canonicalFilePath()) return true;
+#ifdef Q_OS_UNIX
+  struct stat data {};
+  struct stat out {};
+  return ::stat(QFile::encodeName(dataPath).constData(), &data) == 0 &&
+         ::stat(QFile::encodeName(outputPath).constData(), &out) == 0 &&
+         data.st_dev == out.st_dev && data.st_ino == out.st_ino;
+#else
+  return false;
+#endif
+}
+
+// An export written over its own input would lose the recording it was made from.
+CommandOutcome RefuseDataFileAsOutput(const QString& dataPath, const QString& outputPath) {
+  if (!IsTheDataFile(dataPath, outputPath)) return {};
+  return {1, outputPath +
+                 QStringLiteral(": is the data file being read; name another file with --output")};
+}
+
 CommandOutcome Write(const QString& outputPath, const QByteArray& bytes) {
   if (const FileResult written = SaveWholeFile(outputPath, bytes); !written.ok())
     return {1, outputPath + QStringLiteral(": ") + written.reason};
@@ -51,6 +79,8 @@ QString OutputPathFor(const QString& dataPath, const QString& extension) {
 
 CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
                               const QString& outputPath, const QString& programName) {
+  if (CommandOutcome refused = RefuseDataFileAsOutput(dataPath, outputPath); refused.exitCode != 0)
+    return refused;
   const LoadedFile loaded = Load(dataPath);
   if (loaded.failure.exitCode != 0) return loaded.failure;
   ExchangeRecording recording;
@@ -65,6 +95,8 @@ CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
 
 CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath,
                               const QString& programName) {
+  if (CommandOutcome refused = RefuseDataFileAsOutput(dataPath, outputPath); refused.exitCode != 0)
+    return refused;
   const LoadedFile loaded = Load(dataPath);
   if (loaded.failure.exitCode != 0) return loaded.failure;
   ReportContent content;

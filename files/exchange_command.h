@@ -7,8 +7,10 @@
 #include "files/exchange_file.h"
 
 struct CommandOutcome {
-  int exitCode = 0;  // 0 done, 1 the output could not be written, 2 not a readable data file
-  QString message;   // one line for standard error; empty when all went well
+  // 0 done, 1 the output could not be written (or is the data file itself), 2 not a readable
+  // data file
+  int exitCode = 0;
+  QString message;  // one line for standard error; empty when all went well
 };
 
 // FILE.qmr becomes FILE.csv beside it (or .msl, .txt, .pdf).

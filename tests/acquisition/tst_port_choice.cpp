@@ -74,6 +74,7 @@ class TstPortChoice : public QObject {
   void startCommUsesPortOneForNumbersOutOfRange();
   void startCommSpeedFollowsTheModel_data();
   void startCommSpeedFollowsTheModel();
+  void startCommTellsWhyThePortWillNotOpen_data();
   void startCommTellsWhyThePortWillNotOpen();
   void scanListsThePortsThatOpen_data();
   void scanListsThePortsThatOpen();
@@ -134,10 +135,38 @@ void TstPortChoice::startCommSpeedFollowsTheModel() {
   QCOMPARE(uint(SpeedOf(f.sim.SlavePath())), speed);
 }
 
+void TstPortChoice::startCommTellsWhyThePortWillNotOpen_data() {
+  QTest::addColumn<bool>("deviceThere");  // there, but this user may not open it
+  QTest::addColumn<QString>("reason");
+  QTest::addColumn<bool>("groupHint");
+  QTest::newRow("fault: a device that is not there got the 'dialout' hint")
+      << false << "No such file or directory" << false;
+  QTest::newRow("a device this user may not open: the 'dialout' hint")
+      << true << "Permission denied" << true;
+}
+
 void TstPortChoice::startCommTellsWhyThePortWillNotOpen() {
+  QFETCH(bool, deviceThere);
+  QFETCH(QString, reason);
+  QFETCH(bool, groupHint);
+  if (deviceThere && ::geteuid() == 0) {
+    const UnprivilegedRun run = RunCurrentCaseUnprivileged();
+    if (!run.ran) QSKIP(qPrintable(run.skipReason));
+    QVERIFY2(run.passed, qPrintable(run.output));
+    return;
+  }
   LineFixture f;
   QVERIFY(QDir().mkpath(f.Path(QStringLiteral("ports"))));
-  QVERIFY(QFile::link(QStringLiteral("/nonexistent/ttyUSB7"), f.PortLink(3)));
+  // What /dev/ttyUSB0 (root:dialout, rw-rw----) is to a user outside the group.
+  const QString device =
+      deviceThere ? f.Path(QStringLiteral("ttyUSB7")) : QStringLiteral("/nonexistent/ttyUSB7");
+  if (deviceThere) {
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+  }
+  QVERIFY(QFile::link(device, f.PortLink(3)));
   MainWindow& w = f.Start(kLoggerRQM9, 100);
   w.state().comPorts[0] = 3;
   w.recording().stopFlag = 0;  // as Start leaves it just before opening the port
@@ -150,13 +179,17 @@ void TstPortChoice::startCommTellsWhyThePortWillNotOpen() {
   QCOMPARE(w.state().comPorts[0], qint16(3));
   QCOMPARE(f.prompts.Log().size(), 1);
   const ScriptedPrompts::Record& box = f.prompts.Log().constFirst();
-  QCOMPARE(box.text,
-           QStringLiteral("Com Port 3 (%1) could not be opened: No such file or directory\r\r"
-                          "Check that the logger is connected and that no other program uses the "
-                          "port, or choose another port under Options, 'Com Port(s)'.  To use "
-                          "serial ports on Linux your user must be in the 'dialout' group (sudo "
-                          "adduser $USER dialout, then log out and in again).")
-               .arg(f.PortLink(3)));
+  QString expected = QStringLiteral(
+                         "Com Port 3 (%1) could not be opened: %2\r\r"
+                         "Check that the logger is connected and that no other program uses the "
+                         "port, or choose another port under Options, 'Com Port(s)'.")
+                         .arg(f.PortLink(3), reason);
+  // Only a refusal is the group's business.
+  if (groupHint)
+    expected += QStringLiteral(
+        "  To use serial ports on Linux your user must be in the 'dialout' group (sudo "
+        "adduser $USER dialout, then log out and in again).");
+  QCOMPARE(box.text, expected);
   QCOMPARE(box.title, kDefaultTitle);
   QCOMPARE(box.buttons, PromptButtons::Ok);
   QCOMPARE(box.icon, PromptIcon::Warning);

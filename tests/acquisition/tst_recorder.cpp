@@ -11,6 +11,7 @@
 
 #include "acquisition/model_finder.h"
 #include "acquisition/qt_serial_port.h"
+#include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
 #include "app/system_clock.h"
 #include "sim/logger_sim.h"
@@ -18,6 +19,7 @@
 #include "tests/support/scripted_prompts.h"
 
 using Mode = LoggerSimulator::Mode;
+Q_DECLARE_METATYPE(PromptAnswer)
 
 namespace {
 const QString kNotReceiving = QStringLiteral("Not receiving data.");
@@ -50,6 +52,10 @@ class TstRecorder : public QObject {
   void patienceAtLineSpeed_data();
   void patienceAtLineSpeed();
   void stopDuringPassWaitsForItsLine();
+  void otherModelsFrameIsNoReading_data();
+  void otherModelsFrameIsNoReading();
+  void lostLineLogsNoEmptyReading_data();
+  void lostLineLogsNoEmptyReading();
 };
 
 void TstRecorder::passesStampLogAndKeepEveryLine() {
@@ -178,6 +184,120 @@ void TstRecorder::stopDuringPassWaitsForItsLine() {
   QCOMPARE(recorder.state().stopFlag, qint16(1));
   QVERIFY(recorder.TakePendingStop());
   QVERIFY(!recorder.TakePendingStop());
+}
+
+void TstRecorder::otherModelsFrameIsNoReading_data() {
+  QTest::addColumn<PromptAnswer>("answer");
+  // The RQ-M9's lone CR cuts a frame out of every RQ-G7 line, and the frame
+  // that showed the LFs around it went on to be logged as lambda: an A/F of
+  // 14.69 became "215.94".
+  QTest::newRow("fault: RQ-G7 frame that revealed the model was logged as RQ-M9 lambda, No")
+      << PromptAnswer::No;
+  QTest::newRow("fault: RQ-G7 frame that revealed the model was logged as RQ-M9 lambda, Yes")
+      << PromptAnswer::Yes;
+}
+
+void TstRecorder::otherModelsFrameIsNoReading() {
+  QFETCH(PromptAnswer, answer);
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQG7;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  b.settings.loggerModel = kLoggerRQM9;
+  b.settings.recordToFile = 1;
+  ManualClock clock;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  recorder.state().pollBudget = 400;
+  QSignalSpy logged(&recorder, &Recorder::LineLogged);
+  QSignalSpy switchAsked(&recorder, &Recorder::ModelSwitchAsked);
+  const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TempRAW.txt"));
+  recorder.OpenRawFile(rawPath);
+  recorder.BeginRecording();
+  QVERIFY(recorder.StartComm());
+  recorder.ReadComm();
+  recorder.SetTimeZero(recorder.LiveClock());
+  b.prompts.Answer(answer);
+
+  // Passes until the one that asks; a few lines of text tell the model.
+  int passes = 0;
+  for (; passes < 20 && b.prompts.Log().isEmpty(); ++passes) {
+    clock.Advance(0.1);
+    recorder.ReadAndLogReading();
+  }
+  QCOMPARE(b.prompts.Texts(),
+           QStringList{ModelSwitchQuestion(QStringLiteral("Data is being received, but not in "
+                                                          "format expected."),
+                                           ModelGuess{kLoggerRQG7, 9600})});
+  QCOMPARE(switchAsked.count(), answer == PromptAnswer::Yes ? 1 : 0);
+  // Nothing the RQ-G7 sent was logged as an RQ-M9 reading up to the question.
+  QCOMPARE(logged.count(), 0);
+  QFile raw(rawPath);
+  QVERIFY(raw.open(QIODevice::ReadOnly));
+  QCOMPARE(raw.readAll(), QByteArray());
+  QVERIFY2(passes <= 2, qPrintable(QString::number(passes)));
+
+  // Told to keep the RQ-M9, the recording goes on with the user's choice.
+  if (answer == PromptAnswer::No) {
+    clock.Advance(0.1);
+    QVERIFY(recorder.ReadAndLogReading());
+    QCOMPARE(logged.count(), 1);
+  }
+}
+
+void TstRecorder::lostLineLogsNoEmptyReading_data() {
+  QTest::addColumn<double>("waitSeconds");
+  QTest::newRow("fault: with no wait the pass that met the lost line logged an empty reading")
+      << 0.0;
+  QTest::newRow("a minute's wait: the pass that met the lost line logs nothing")
+      << Reconnect::kPatienceSeconds;
+}
+
+void TstRecorder::lostLineLogsNoEmptyReading() {
+  QFETCH(double, waitSeconds);
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQM9;
+  options.warmupSeconds = 0;
+  options.unplugAfterSeconds = 1.0;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  b.settings.loggerModel = kLoggerRQM9;
+  b.settings.recordToFile = 1;
+  ManualClock clock;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  recorder.reconnect().SetPatienceSeconds(waitSeconds);
+  recorder.state().pollBudget = 400;
+  QSignalSpy logged(&recorder, &Recorder::LineLogged);
+  QSignalSpy lost(&recorder, &Recorder::LineLost);
+  const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TempRAW.txt"));
+  recorder.OpenRawFile(rawPath);
+  recorder.BeginRecording();
+  QVERIFY(recorder.StartComm());
+  recorder.ReadComm();
+  recorder.SetTimeZero(recorder.LiveClock());
+  if (waitSeconds == 0) b.prompts.Answer(PromptAnswer::Ok);  // the loss ends the recording
+
+  // Passes until the line is gone: ended at once, or waited for.
+  for (int pass = 0; pass < 100 && recorder.state().stopFlag == 0 && !recorder.WaitingForLogger();
+       ++pass) {
+    clock.Advance(0.1);
+    recorder.ReadAndLogReading();
+  }
+  QCOMPARE(recorder.WaitingForLogger(), waitSeconds > 0);
+  QCOMPARE(lost.count(), waitSeconds > 0 ? 0 : 1);
+  QCOMPARE(b.prompts.Pending(), 0);
+  recorder.CloseRawFile();
+
+  // Every line logged holds a reading, in the log and in the raw file alike.
+  QVERIFY2(logged.count() >= 3, qPrintable(QString::number(logged.count())));
+  const QRegularExpression shape(QStringLiteral("^\\d*\\.\\d   \\d{2}\\.\\d{2}$"));
+  for (const QList<QVariant>& args : logged)
+    QVERIFY2(shape.match(args.at(0).toString()).hasMatch(), qPrintable(args.at(0).toString()));
+  QFile raw(rawPath);
+  QVERIFY(raw.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = raw.readAll().split('\n');
+  QCOMPARE(lines.size() - 1, logged.count());
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+    QCOMPARE(lines.at(i), logged.at(i).at(0).toString().toLatin1() + '\r');
 }
 
 QTEST_GUILESS_MAIN(TstRecorder)

@@ -6,6 +6,7 @@
 
 using Action = CommandLineRequest::Action;
 Q_DECLARE_METATYPE(CommandLineRequest::Action)
+Q_DECLARE_METATYPE(ApplicationKind)
 
 class TstCommandLine : public QObject {
   Q_OBJECT
@@ -13,8 +14,10 @@ class TstCommandLine : public QObject {
   void initTestCase();
   void requests_data();
   void requests();
-  void textOnlyRequests_data();
-  void textOnlyRequests();
+  void applicationKinds_data();
+  void applicationKinds();
+  void windowSystemNamed_data();
+  void windowSystemNamed();
   void conversions_data();
   void conversions();
 };
@@ -29,51 +32,62 @@ void TstCommandLine::requests_data() {
   QTest::addColumn<Action>("action");
   QTest::addColumn<QString>("fileToOpen");
   QTest::addColumn<QString>("textContains");
+  QTest::addColumn<int>("exitCode");  // of a failure: 2 for an option without its command
   QTest::newRow("nothing: start as usual")
-      << QStringList{} << Action::Run << QString() << QString();
+      << QStringList{} << Action::Run << QString() << QString() << 0;
   QTest::newRow("absolute file name") << QStringList{"/data/runs/pull 3.qmr"} << Action::Run
-                                      << "/data/runs/pull 3.qmr" << QString();
+                                      << "/data/runs/pull 3.qmr" << QString() << 0;
   QTest::newRow("relative file name, from the working folder")
       << QStringList{"AFFiles/dyno.qmr"} << Action::Run << "/home/tuner/AFFiles/dyno.qmr"
-      << QString();
-  QTest::newRow("dot segments are resolved")
-      << QStringList{"../shared/./run.qmr"} << Action::Run << "/home/shared/run.qmr" << QString();
+      << QString() << 0;
+  QTest::newRow("dot segments are resolved") << QStringList{"../shared/./run.qmr"} << Action::Run
+                                             << "/home/shared/run.qmr" << QString() << 0;
   QTest::newRow("a file name after -- may start with a dash")
-      << QStringList{"--", "-rich.qmr"} << Action::Run << "/home/tuner/-rich.qmr" << QString();
+      << QStringList{"--", "-rich.qmr"} << Action::Run << "/home/tuner/-rich.qmr" << QString() << 0;
   QTest::newRow("--help shows the usage with FILE")
-      << QStringList{"--help"} << Action::ShowText << QString() << "[FILE]";
+      << QStringList{"--help"} << Action::ShowText << QString() << "[FILE]" << 0;
   QTest::newRow("-h as --help") << QStringList{"-h"} << Action::ShowText << QString()
-                                << "A data file to open, as File > Open does.";
+                                << "A data file to open, as File > Open does." << 0;
+  QTest::newRow("fault: --help-all went on to make the window without its application")
+      << QStringList{"--help-all"} << Action::ShowText << QString() << "[FILE]" << 0;
   QTest::newRow("--version shows name and version")
-      << QStringList{"--version"} << Action::ShowText << QString() << "AFDataLogger 1.1\n";
-  QTest::newRow("an unknown option fails") << QStringList{"--record-everything"} << Action::Fail
-                                           << QString() << "Unknown option 'record-everything'.";
+      << QStringList{"--version"} << Action::ShowText << QString() << "AFDataLogger 1.1\n"
+      << 0;
+  QTest::newRow("an unknown option fails")
+      << QStringList{"--record-everything"} << Action::Fail << QString()
+      << "Unknown option 'record-everything'." << 1;
   QTest::newRow("two files fail") << QStringList{"a.qmr", "b.qmr"} << Action::Fail << QString()
-                                  << "Only one data file can be opened; 2 were given.";
+                                  << "Only one data file can be opened; 2 were given." << 1;
   QTest::newRow("--record records without a window")
       << QStringList{"--record", "--port",    "3",   "--model", "rq-m9",      "--fuel",
                      "Lambda",   "--seconds", "2.5", "--save",  "runs/a.qmr", "--reconnect-seconds",
                      "0"}
-      << Action::Record << QString() << QString();
+      << Action::Record << QString() << QString() << 0;
   QTest::newRow("--record with an unknown model fails")
       << QStringList{"--record", "--model", "RQ-X1"} << Action::Fail << QString()
-      << "--model: RQ-G7 or RQ-M9, not RQ-X1.";
+      << "--model: RQ-G7 or RQ-M9, not RQ-X1." << 1;
   QTest::newRow("--record with port 17 fails")
       << QStringList{"--record", "--port", "17"} << Action::Fail << QString()
-      << "a port number is 1 to 16";
+      << "a port number is 1 to 16" << 1;
   QTest::newRow("--record with no seconds fails")
       << QStringList{"--record", "--seconds", "0"} << Action::Fail << QString()
-      << "--seconds: a number of seconds above 0";
+      << "--seconds: a number of seconds above 0" << 1;
   QTest::newRow("--record with a negative reconnect wait fails")
       << QStringList{"--record", "--reconnect-seconds", "-1"} << Action::Fail << QString()
-      << "--reconnect-seconds: a number of seconds, 0 or more, not -1.";
+      << "--reconnect-seconds: a number of seconds, 0 or more, not -1." << 1;
   QTest::newRow("--reconnect-seconds without --record fails")
       << QStringList{"--reconnect-seconds", "5"} << Action::Fail << QString()
-      << "--reconnect-seconds goes with --record.";
-  QTest::newRow("--port without --record fails")
-      << QStringList{"--port", "2"} << Action::Fail << QString() << "--port goes with --record.";
+      << "--reconnect-seconds goes with --record." << 2;
+  QTest::newRow("--port without --record fails") << QStringList{"--port", "2"} << Action::Fail
+                                                 << QString() << "--port goes with --record." << 2;
   QTest::newRow("--record takes no data file to open")
-      << QStringList{"--record", "run.qmr"} << Action::Fail << QString() << "--save FILE";
+      << QStringList{"--record", "run.qmr"} << Action::Fail << QString() << "--save FILE" << 1;
+  QTest::newRow("fault: --port DEVICE and --seconds without --record made a window, exit 2")
+      << QStringList{"--port", "/dev/ttyUSB0", "--seconds", "60"} << Action::Fail << QString()
+      << "--port goes with --record." << 2;
+  QTest::newRow("--save without --record: exit 2")
+      << QStringList{"--save", "run.qmr"} << Action::Fail << QString()
+      << "--save goes with --record." << 2;
 }
 
 void TstCommandLine::requests() {
@@ -81,10 +95,12 @@ void TstCommandLine::requests() {
   QFETCH(Action, action);
   QFETCH(QString, fileToOpen);
   QFETCH(QString, textContains);
+  QFETCH(int, exitCode);
   const CommandLineRequest request = ParseCommandLine(
       QStringList{QStringLiteral("AFDataLogger")} + arguments, QStringLiteral("/home/tuner"));
   QCOMPARE(request.action, action);
   QCOMPARE(request.fileToOpen, fileToOpen);
+  if (action == Action::Fail) QCOMPARE(request.exitCode, exitCode);
   if (textContains.isEmpty())
     QVERIFY(request.text.isEmpty());
   else
@@ -101,29 +117,71 @@ void TstCommandLine::requests() {
   }
 }
 
-void TstCommandLine::textOnlyRequests_data() {
+void TstCommandLine::applicationKinds_data() {
   QTest::addColumn<QStringList>("arguments");
-  QTest::addColumn<bool>("textOnly");
-  QTest::newRow("nothing") << QStringList{} << false;
-  QTest::newRow("a file") << QStringList{"run.qmr"} << false;
-  QTest::newRow("--help after a file") << QStringList{"run.qmr", "--help"} << true;
-  QTest::newRow("-v") << QStringList{"-v"} << true;
-  QTest::newRow("--help-all") << QStringList{"--help-all"} << true;
-  QTest::newRow("a file named --help after --") << QStringList{"--", "--help"} << false;
-  QTest::newRow("an option that only starts like one") << QStringList{"--helpful"} << false;
-  QTest::newRow("--record needs no window either") << QStringList{"--record"} << true;
+  QTest::addColumn<bool>("windowSystemNamed");
+  QTest::addColumn<ApplicationKind>("kind");
+  const auto console = ApplicationKind::Console;
+  const auto window = ApplicationKind::Window;
+  QTest::newRow("nothing") << QStringList{} << true << window;
+  QTest::newRow("a file") << QStringList{"run.qmr"} << true << window;
+  QTest::newRow("--help after a file") << QStringList{"run.qmr", "--help"} << false << console;
+  QTest::newRow("-v") << QStringList{"-v"} << false << console;
+  QTest::newRow("--help-all") << QStringList{"--help-all"} << false << console;
+  QTest::newRow("a file named --help after --") << QStringList{"--", "--help"} << true << window;
+  QTest::newRow("an option that only starts like one, no display: told on the console")
+      << QStringList{"--helpful"} << false << console;
+  QTest::newRow("an unknown option with a display: the window system may know it")
+      << QStringList{"-platform", "offscreen", "run.qmr"} << true << window;
+  QTest::newRow("--record needs no window either") << QStringList{"--record"} << true << console;
   QTest::newRow("--export needs no window either")
-      << QStringList{"--export", "csv", "run.qmr"} << true;
+      << QStringList{"--export", "csv", "run.qmr"} << true << console;
+  QTest::newRow("--report needs fonts but no screen")
+      << QStringList{"--report", "run.qmr"} << true << ApplicationKind::OffscreenGui;
+  QTest::newRow("fault: --port without --record made the window's application")
+      << QStringList{"--port", "/dev/ttyUSB0", "--seconds", "60"} << true << console;
+  QTest::newRow("--output without --export: no window")
+      << QStringList{"--output", "a.csv"} << true << console;
 }
 
-void TstCommandLine::textOnlyRequests() {
+void TstCommandLine::applicationKinds() {
   QFETCH(QStringList, arguments);
-  QFETCH(bool, textOnly);
-  QList<QByteArray> bytes{"AFDataLogger"};
-  for (const QString& argument : arguments) bytes << argument.toLocal8Bit();
-  std::vector<const char*> argv;
-  for (const QByteArray& argument : bytes) argv.push_back(argument.constData());
-  QCOMPARE(AsksOnlyForText(int(argv.size()), argv.data()), textOnly);
+  QFETCH(bool, windowSystemNamed);
+  const CommandLineRequest request = ParseCommandLine(
+      QStringList{QStringLiteral("AFDataLogger")} + arguments, QStringLiteral("/home/tuner"));
+  QTEST(ApplicationKindFor(request, windowSystemNamed), "kind");
+}
+
+void TstCommandLine::windowSystemNamed_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("variable");  // set for the row; empty for none
+  QTest::addColumn<bool>("named");
+  QTest::newRow("nothing named") << QStringList{"--recrod"} << QString() << false;
+  QTest::newRow("DISPLAY") << QStringList{} << "DISPLAY" << true;
+  QTest::newRow("WAYLAND_DISPLAY") << QStringList{} << "WAYLAND_DISPLAY" << true;
+  QTest::newRow("QT_QPA_PLATFORM") << QStringList{} << "QT_QPA_PLATFORM" << true;
+  QTest::newRow("-platform on the line") << QStringList{"-platform", "xcb"} << QString() << true;
+  QTest::newRow("a file named -platform after --")
+      << QStringList{"--", "-platform"} << QString() << false;
+}
+
+void TstCommandLine::windowSystemNamed() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, variable);
+  QFETCH(bool, named);
+  QHash<QByteArray, QByteArray> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    saved.insert(name, qgetenv(name));
+    qunsetenv(name);
+  }
+  if (!variable.isEmpty()) qputenv(variable.toLatin1().constData(), "x");
+  const bool result = WindowSystemNamed(QStringList{QStringLiteral("AFDataLogger")} + arguments);
+  for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+    if (it.value().isEmpty())
+      qunsetenv(it.key().constData());
+    else
+      qputenv(it.key().constData(), it.value());
+  QCOMPARE(result, named);
 }
 
 void TstCommandLine::conversions_data() {

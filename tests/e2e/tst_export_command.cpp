@@ -1,5 +1,7 @@
 // The real program with --export and --report, no display of any kind: what
 // it writes, its exit code and its one line on standard error.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,8 @@ class TstExportCommand : public QObject {
   void conversions();
   void readingsAsTheFileHoldsThem_data();
   void readingsAsTheFileHoldsThem();
+  void outputThatIsTheDataFileIsRefused_data();
+  void outputThatIsTheDataFileIsRefused();
 };
 
 namespace {
@@ -169,6 +173,66 @@ void TstExportCommand::readingsAsTheFileHoldsThem() {
   }
   for (const QString& expected : texts)
     QVERIFY2(written.contains(expected), qPrintable(expected + QStringLiteral("\n") + written));
+}
+
+void TstExportCommand::outputThatIsTheDataFileIsRefused_data() {
+  // DATA stands for the data file, DIR for its folder; LINK is a symbolic
+  // link to the data file and HARD a second name of it.
+  QTest::addColumn<QString>("dataName");
+  QTest::addColumn<QStringList>("arguments");
+  QTest::newRow("fault: --export txt of a data file named run.txt wrote over it")
+      << "run.txt" << QStringList{"--export", "txt", "DATA"};
+  QTest::newRow("fault: --export csv with --output the data file itself wrote over it")
+      << "same.qmr" << QStringList{"--export", "csv", "DATA", "--output", "DATA"};
+  QTest::newRow("fault: --output spelled another way, through dot segments")
+      << "same.qmr" << QStringList{"--export", "msl", "DATA", "--output", "DIR/./sub/../same.qmr"};
+  QTest::newRow("fault: --output a symbolic link to the data file")
+      << "same.qmr" << QStringList{"--export", "csv", "DATA", "--output", "LINK"};
+  QTest::newRow("fault: --output a hard link to the data file")
+      << "same.qmr" << QStringList{"--export", "csv", "DATA", "--output", "HARD"};
+  QTest::newRow("fault: --report with --output the data file wrote over it")
+      << "same.qmr" << QStringList{"--report", "DATA", "--output", "DATA"};
+  QTest::newRow("fault: --report of a data file named run.pdf wrote over it")
+      << "run.pdf" << QStringList{"--report", "DATA"};
+}
+
+void TstExportCommand::outputThatIsTheDataFileIsRefused() {
+  QFETCH(QString, dataName);
+  QFETCH(QStringList, arguments);
+  QTemporaryDir folder;
+  QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+  const QString data = folder.filePath(dataName);
+  DataFileContent content;
+  content.loggerModel = 100;
+  content.log = QStringLiteral(".1   14.70\r.2   14.80\r");
+  const QByteArray bytes = DataFileBytes(content);
+  QVERIFY(SaveWholeFile(data, bytes).ok());
+  const QString link = folder.filePath(QStringLiteral("link.csv"));
+  const QString hard = folder.filePath(QStringLiteral("hard.csv"));
+  QVERIFY(QFile::link(data, link));
+  QCOMPARE(::link(QFile::encodeName(data).constData(), QFile::encodeName(hard).constData()), 0);
+  for (QString& argument : arguments) {
+    argument.replace(QStringLiteral("DATA"), data);
+    argument.replace(QStringLiteral("DIR"), folder.path());
+    argument.replace(QStringLiteral("LINK"), link);
+    argument.replace(QStringLiteral("HARD"), hard);
+  }
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(AFLOG_BINARY_DIR "/AFDataLogger"), arguments);
+  QVERIFY(program.waitForFinished(120000));
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QVERIFY2(program.exitCode() == 1, qPrintable(errors));
+  // One line, naming the file; the recording is as it was.
+  QCOMPARE(errors.count(u'\n'), 1);
+  QVERIFY2(errors.contains(QStringLiteral("is the data file being read")), qPrintable(errors));
+  QCOMPARE(Contents(data), bytes);
+  QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TstExportCommand)
