@@ -61,6 +61,7 @@ void ObdAdapter::Start(const QString& programFolder, int portNumber) {
 }
 
 void ObdAdapter::Stop() {
+  ++session_;
   retryTimer_.stop();
   answerTimer_.stop();
   command_.clear();
@@ -97,6 +98,9 @@ void ObdAdapter::Begin() {
 }
 
 void ObdAdapter::Send(const QByteArray& command, int timeoutMilliseconds, Handler handler) {
+  // Commands go out only at the prompt: anything half-arrived since is noise
+  // that would spoil the answer to this one.
+  splitter_.Clear();
   command_ = command;
   handler_ = handler;
   answerTimer_.start(timeoutMilliseconds);
@@ -105,6 +109,7 @@ void ObdAdapter::Send(const QByteArray& command, int timeoutMilliseconds, Handle
 
 void ObdAdapter::OnReadyRead() {
   const QList<QByteArray> answers = splitter_.Feed(port_->ReadAll());
+  const quint64 session = session_;
   for (const QByteArray& answer : answers) {
     // A prompt nobody waits for (the end of an answer given up on) says nothing.
     if (command_.isEmpty()) continue;
@@ -112,7 +117,8 @@ void ObdAdapter::OnReadyRead() {
     command_.clear();
     answerTimer_.stop();
     (this->*handler)(answer);
-    if (state_ == State::Stopped) return;
+    // Stopped or started afresh by whoever heard a signal: the rest is not the new dialogue's.
+    if (session_ != session) return;
   }
   // Looking for the car's protocol, or waking a K-line bus, takes seconds.
   if (!command_.isEmpty() && answerTimer_.interval() < timing_.searchMilliseconds &&

@@ -127,6 +127,7 @@ class ObdAdapter : public QObject {
   obd::AnswerSplitter splitter_;
 
   State state_ = State::Stopped;
+  quint64 session_ = 0;  // counts Stops, so a handler can tell it was stopped under it
   QString device_;
   QString error_;
   QByteArray command_;  // the command whose answer is awaited; empty: none

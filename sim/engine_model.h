@@ -12,7 +12,7 @@ inline constexpr double kLiftOffSeconds = 20;
 inline constexpr double kIdleAgainSeconds = 30;
 inline constexpr double kCycleSeconds = 36;
 
-// Idle and the top of the pull, for the tests that compare both sides.
+// Idle, and where the pull ends at the lift-off.
 inline constexpr double kIdleRpm = 850;
 inline constexpr double kPullEndRpm = 6800;
 

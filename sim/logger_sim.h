@@ -70,7 +70,8 @@ class LoggerSimulator : public QObject {
   qint64 FramesSent() const { return framesSent_; }
 
   // Where the engine is in its driving cycle now, in seconds: the time base of
-  // the frames, which another simulator of the same engine can share.
+  // the frames, which another simulator of the same engine can share. Runs
+  // from Start on, through unplugs and replugs.
   double EngineSeconds() const;
 
   // 9600 for RQ-G7, 19200 for RQ-M9.

@@ -4,9 +4,11 @@
 // where not), an adapter pulled and plugged back, the ignition off and on, and
 // values that are the simulated engine's of the same moment.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "app/system_clock.h"
 #include "sim/engine_model.h"
 #include "sim/obd_sim.h"
+#include "sim/pseudo_terminal.h"
 
 using Bus = ObdSimulator::Bus;
 using State = ObdAdapter::State;
@@ -75,6 +78,8 @@ struct Rig {
 class TstObdAdapter : public QObject {
   Q_OBJECT
  private slots:
+  void portWakesOnlyAtThePrompt_data();
+  void portWakesOnlyAtThePrompt();
   void setsUpAndPollsWhatTheCarHas_data();
   void setsUpAndPollsWhatTheCarHas();
   void pollsAsFastAsTheAdapterAnswers_data();
@@ -85,6 +90,63 @@ class TstObdAdapter : public QObject {
   void valuesAreTheEnginesOfTheSameMoment_data();
   void valuesAreTheEnginesOfTheSameMoment();
 };
+
+void TstObdAdapter::portWakesOnlyAtThePrompt_data() {
+  QTest::addColumn<QByteArrayList>("pieces");  // the last one ends with the prompt
+  QTest::newRow("an answer in three pieces") << QByteArrayList{"41 0C", " 1A F8 \r", "\r>"};
+  QTest::newRow("bytes a terminal would act on pass as they are")
+      << QByteArrayList{QByteArray("4\x7f"
+                                   "1\x15 0C\x03\x04",
+                                   9),
+                        QByteArray("\x11\x13\x17\x16\x12\x0f\x1a\x1c\0\r", 10), ">"};
+}
+
+void TstObdAdapter::portWakesOnlyAtThePrompt() {
+  QFETCH(QByteArrayList, pieces);
+  PseudoTerminal line;
+  QVERIFY2(line.Open(38400, {}), qPrintable(line.ErrorText()));
+  QtObdPort port;
+  QVERIFY2(port.Open(line.SlavePath()), qPrintable(port.ErrorText()));
+  QVERIFY(port.SetBaud(38400));
+  QSignalSpy woken(&port, &ObdPort::ReadyRead);
+
+  // A command reaches the adapter as written, and nothing comes back by itself.
+  QVERIFY(port.Write("010C\r"));
+  QByteArray command;
+  QTRY_VERIFY([&] {
+    char buffer[64];
+    const ssize_t n = ::read(line.Master(), buffer, sizeof buffer);
+    if (n > 0) command.append(buffer, n);
+    return command.size() >= 5;
+  }());
+  QCOMPARE(command, QByteArray("010C\r"));
+
+  // Each piece before the prompt is in the system's buffer by the time a
+  // marker sent after it is seen; the port must not have woken for it.
+  int fds[2];
+  QVERIFY(::pipe(fds) == 0);
+  QSocketNotifier marker(fds[0], QSocketNotifier::Read);
+  int markers = 0;
+  connect(&marker, &QSocketNotifier::activated, this, [&] {
+    char byte;
+    if (::read(fds[0], &byte, 1) == 1) ++markers;
+  });
+  QByteArray sent;
+  for (const QByteArray& piece : std::as_const(pieces)) {
+    QCOMPARE(::write(line.Master(), piece.constData(), size_t(piece.size())),
+             ssize_t(piece.size()));
+    sent += piece;
+    const int seen = markers;
+    QCOMPARE(::write(fds[1], "m", 1), ssize_t(1));
+    QTRY_COMPARE(markers, seen + 1);
+    QCoreApplication::processEvents();
+    if (!piece.endsWith('>')) QCOMPARE(woken.size(), 0);
+  }
+  QTRY_COMPARE(woken.size(), 1);
+  QCOMPARE(port.ReadAll(), sent);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
 
 void TstObdAdapter::setsUpAndPollsWhatTheCarHas_data() {
   QTest::addColumn<int>("baud");
