@@ -120,10 +120,6 @@ void ObdAdapter::OnReadyRead() {
     // Stopped or started afresh by whoever heard a signal: the rest is not the new dialogue's.
     if (session_ != session) return;
   }
-  // Looking for the car's protocol, or waking a K-line bus, takes seconds.
-  if (!command_.isEmpty() && answerTimer_.interval() < timing_.searchMilliseconds &&
-      (splitter_.Pending().contains("SEARCHING") || splitter_.Pending().contains("BUS INIT")))
-    answerTimer_.start(timing_.searchMilliseconds);
 }
 
 void ObdAdapter::OnTimeout() {
@@ -190,7 +186,7 @@ void ObdAdapter::OnSetUp(const QByteArray&) {
 }
 
 void ObdAdapter::AskSupported() {
-  Send("0100", timing_.searchMilliseconds, &ObdAdapter::OnSupported);
+  Send("0100", timing_.requestMilliseconds, &ObdAdapter::OnSupported);
 }
 
 void ObdAdapter::OnSupported(const QByteArray& text) {
@@ -202,7 +198,7 @@ void ObdAdapter::OnSupported(const QByteArray& text) {
   supported_ = quint64(*map) << 32;
   // Bit 0 of the first map says whether the next one exists.
   if (*map & 1) {
-    Send("0120", timing_.searchMilliseconds, &ObdAdapter::OnSupportedMore);
+    Send("0120", timing_.requestMilliseconds, &ObdAdapter::OnSupportedMore);
     return;
   }
   StartPolling();

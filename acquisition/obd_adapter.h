@@ -17,6 +17,7 @@
 
 #include "acquisition/engine_values.h"
 #include "acquisition/obd_answer.h"
+#include "acquisition/reconnect.h"
 
 class Clock;
 class ObdPort;
@@ -38,11 +39,12 @@ class ObdAdapter : public QObject {
     int probeMilliseconds = 1000;    // ATI at one speed
     int resetMilliseconds = 5000;    // ATZ
     int commandMilliseconds = 2000;  // the other AT commands
-    int requestMilliseconds = 5000;  // a request for data
-    // A request while the adapter searches the car's protocol or wakes a
-    // K-line bus: several seconds per protocol tried.
-    int searchMilliseconds = 20000;
-    int retryMilliseconds = 1000;  // the next try for a lost adapter or a silent car
+    // A request for data: any of them may make the adapter search the car's
+    // protocol again or wake a K-line bus, several seconds per protocol tried,
+    // and its progress reports only arrive with the answer.
+    int requestMilliseconds = 20000;
+    // The next try for a lost adapter or a silent car: as often as for a lost logger.
+    int retryMilliseconds = Reconnect::kRetryMilliseconds;
   };
 
   // The adapter's speeds, most common first; the first that answers ATI is kept.

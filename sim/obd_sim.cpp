@@ -228,7 +228,7 @@ void ObdSimulator::OnInput() {
     // At another speed than its own the chip hears noise, and the program
     // hears noise from it.
     const bool garbled = line_.SlaveBaud() != options_.baud;
-    for (ssize_t i = 0; i < n; ++i) {
+    for (ssize_t i = 0; i < n && !hung_; ++i) {
       if (garbled) {
         if (echo_) Say(QByteArray(1, char(bytes[i] | 0x80)), 0);
         if (buffer_.size() < kBufferBytes) buffer_ += char(0x80);
@@ -240,7 +240,7 @@ void ObdSimulator::OnInput() {
 }
 
 void ObdSimulator::TakeByte(char byte) {
-  if (resetting_) return;
+  if (resetting_ || hung_) return;
   if (busy_) {
     // Any byte while it answers a request stops the chip; the byte is lost.
     out_.clear();

@@ -73,6 +73,9 @@ class ObdSimulator : public QObject {
   // afresh, echo on.
   void Unplug();
   bool Replug();
+  // The chip hangs (a clone's firmware, a Bluetooth link out of reach): the
+  // line stays, but nothing that is sent gets an answer, until it is let go.
+  void SetHung(bool hung) { hung_ = hung; }
   // The car stops answering and starts again, as with the ignition key.
   void SetIgnition(bool on);
   bool IgnitionOn() const { return ignitionOn_; }
@@ -138,6 +141,7 @@ class ObdSimulator : public QObject {
   bool resetting_ = false;  // input is lost until the banner is out
 
   bool ignitionOn_ = true;
+  bool hung_ = false;
   qint64 unplugAtNs_ = -1;
   qint64 replugAtNs_ = -1;
   qint64 ignitionOffAtNs_ = -1;

@@ -85,6 +85,7 @@ class TstObdAdapter : public QObject {
   void pollsAsFastAsTheAdapterAnswers_data();
   void pollsAsFastAsTheAdapterAnswers();
   void comesBackAfterAnUnplug();
+  void comesBackAfterAHang();
   void waitsOutTheIgnition_data();
   void waitsOutTheIgnition();
   void valuesAreTheEnginesOfTheSameMoment_data();
@@ -305,6 +306,32 @@ void TstObdAdapter::comesBackAfterAnUnplug() {
   const QByteArrayList after = rig.commands.mid(commandsBefore);
   QVERIFY2(after.indexOf("ATZ") >= 0 && after.indexOf("ATZ") < after.indexOf("0100"),
            after.join(' ').constData());
+}
+
+void TstObdAdapter::comesBackAfterAHang() {
+  // The line stays but the adapter answers nothing, as a Bluetooth adapter
+  // out of reach behind its rfcomm device: only the answer's deadline tells.
+  Rig rig;
+  ObdAdapter::Timing timing = QuickTiming();
+  timing.requestMilliseconds = 500;
+  rig.adapter.SetTiming(timing);
+  QVERIFY2(rig.sim.Start(QuickCar()), qPrintable(rig.sim.ErrorText()));
+  rig.adapter.Start(rig.sim.SlavePath());
+  QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.Rounds() >= 2, 20000);
+
+  rig.sim.SetHung(true);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.adapter.CurrentState(), State::Lost, 5000);
+  QCOMPARE(rig.adapter.ErrorText(), QStringLiteral("The adapter stopped answering."));
+  // Tried again: every speed, to no avail, the line kept open meanwhile.
+  QTRY_COMPARE_WITH_TIMEOUT(rig.adapter.ErrorText(),
+                            QStringLiteral("No adapter answered at any speed."), 10000);
+  QVERIFY(rig.Now().IsEmpty());
+
+  const qsizetype resets = rig.commands.count("ATZ");
+  rig.sim.SetHung(false);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.adapter.CurrentState(), State::Polling, 20000);
+  QCOMPARE(rig.commands.count("ATZ"), resets + 1);
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Now()[EngineChannel::Rpm].has_value(), 5000);
 }
 
 void TstObdAdapter::waitsOutTheIgnition_data() {

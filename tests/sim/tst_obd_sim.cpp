@@ -1,6 +1,8 @@
 // The simulated ELM327 adapter, talked to over its pseudo-terminal the way a
 // terminal program would, and the one engine behind it and the simulated
 // logger: the mixture goes rich where the throttle is wide open.
+#include <signal.h>
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -83,8 +85,11 @@ class TstObdSim : public QObject {
   void answersOnlyAtItsOwnSpeed();
   void aByteWhileAnsweringStopsIt();
   void ignitionOffAndUnplug();
+  void timedSwitches();
   void afsimRunsBothOnOneEngine_data();
   void afsimRunsBothOnOneEngine();
+  void afsimSwitchesOnSignals();
+  void afsimWithoutObdKeepsItsSignals();
 };
 
 void TstObdSim::engineAndMixtureShareTheCycle_data() {
@@ -305,6 +310,28 @@ void TstObdSim::ignitionOffAndUnplug() {
   QCOMPARE(terminal.Ask("ATI"), QByteArray("ATI\r\nELM327 v1.5\r\n\r\n>"));
 }
 
+void TstObdSim::timedSwitches() {
+  ObdSimulator::Options car = IdleCar();
+  car.ignitionOffAfterSeconds = 0.2;
+  car.ignitionOffForSeconds = 0.3;
+  car.unplugAfterSeconds = 0.8;
+  car.replugAfterSeconds = 0.3;
+  ObdSimulator sim;
+  QStringList events;
+  connect(&sim, &ObdSimulator::IgnitionChanged, this,
+          [&](bool on) { events += on ? QStringLiteral("on") : QStringLiteral("off"); });
+  connect(&sim, &ObdSimulator::Unplugged, this, [&] { events += QStringLiteral("unplugged"); });
+  connect(&sim, &ObdSimulator::Replugged, this, [&] { events += QStringLiteral("replugged"); });
+  QElapsedTimer clock;
+  clock.start();
+  QVERIFY2(sim.Start(car), qPrintable(sim.ErrorText()));
+  QTRY_COMPARE_WITH_TIMEOUT(events.size(), 4, 10000);
+  QCOMPARE(events, (QStringList{"off", "on", "unplugged", "replugged"}));
+  QVERIFY(clock.elapsed() >= 1100);
+  QVERIFY(sim.IsRunning());
+  QVERIFY(sim.IgnitionOn());
+}
+
 void TstObdSim::afsimRunsBothOnOneEngine_data() {
   QTest::addColumn<double>("startAt");
   QTest::addColumn<double>("rpmLow");
@@ -358,6 +385,71 @@ void TstObdSim::afsimRunsBothOnOneEngine() {
   }
   afsim.terminate();
   QVERIFY(afsim.waitForFinished());
+}
+
+void TstObdSim::afsimSwitchesOnSignals() {
+  QTemporaryDir folder;
+  const QString link = folder.filePath(QStringLiteral("ports/com2"));
+  QProcess afsim;
+  afsim.start(QStringLiteral(AFLOG_BINARY_DIR "/sim/afsim"),
+              {"--obd", "--obd-link", link, "--duration", "60"});
+  QVERIFY(afsim.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(afsim.peek(4096).count('\n') >= 2, 10000);
+  afsim.readLine();
+  QCOMPARE(QFileInfo(link).symLinkTarget(), QString::fromLocal8Bit(afsim.readLine().trimmed()));
+  auto answerBecomes = [](Terminal& terminal, const QByteArray& answer) {
+    // The signal is handled on afsim's event loop, a moment after it is sent.
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired())
+      if (terminal.Ask("0111") == answer) return true;
+    return false;
+  };
+  {
+    Terminal terminal;
+    QVERIFY(terminal.Open(link, 38400));
+    QVERIFY(PlainAnswers(terminal));
+    QCOMPARE(terminal.Ask("0111"), QByteArray("SEARCHING...\r411103\r\r>"));
+    // SIGUSR1: ignition off, and on again.
+    ::kill(pid_t(afsim.processId()), SIGUSR1);
+    QVERIFY(answerBecomes(terminal, "NO DATA\r\r>"));
+    ::kill(pid_t(afsim.processId()), SIGUSR1);
+    QVERIFY(answerBecomes(terminal, "411103\r\r>"));
+    // SIGUSR2: the adapter pulled, its link with it.
+    QSignalSpy errors(&terminal.Port(), &QSerialPort::errorOccurred);
+    ::kill(pid_t(afsim.processId()), SIGUSR2);
+    QTRY_VERIFY(!QFileInfo(link).isSymLink());
+    QTRY_VERIFY(!errors.isEmpty());
+  }
+  // SIGUSR2 again: back on a device printed and linked, powered up afresh.
+  ::kill(pid_t(afsim.processId()), SIGUSR2);
+  QTRY_VERIFY_WITH_TIMEOUT(afsim.canReadLine(), 5000);
+  QCOMPARE(QFileInfo(link).symLinkTarget(), QString::fromLocal8Bit(afsim.readLine().trimmed()));
+  Terminal terminal;
+  QVERIFY(terminal.Open(link, 38400));
+  QCOMPARE(terminal.Ask("ATI"), QByteArray("ATI\r\nELM327 v1.5\r\n\r\n>"));
+  QCOMPARE(afsim.state(), QProcess::Running);
+  afsim.terminate();
+  QVERIFY(afsim.waitForFinished());
+  QCOMPARE(afsim.exitStatus(), QProcess::NormalExit);
+  QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TstObdSim::afsimWithoutObdKeepsItsSignals() {
+  // Without the adapter, SIGUSR1 ends afsim as it always did; one line, the logger's.
+  QProcess afsim;
+  afsim.start(QStringLiteral(AFLOG_BINARY_DIR "/sim/afsim"), {"--duration", "60"});
+  QVERIFY(afsim.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(afsim.canReadLine(), 10000);
+  ::kill(pid_t(afsim.processId()), SIGUSR1);
+  QVERIFY(afsim.waitForFinished());
+  QCOMPARE(afsim.exitStatus(), QProcess::CrashExit);
+  QCOMPARE(afsim.readAll().count('\n'), 1);
+  // The adapter's options need the adapter.
+  QProcess refused;
+  refused.start(QStringLiteral(AFLOG_BINARY_DIR "/sim/afsim"), {"--obd-baud", "9600"});
+  QVERIFY(refused.waitForFinished());
+  QCOMPARE(refused.exitCode(), 2);
+  QVERIFY(refused.readAllStandardError().contains("--obd-baud needs --obd"));
 }
 
 QTEST_GUILESS_MAIN(TstObdSim)
