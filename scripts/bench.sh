@@ -104,6 +104,7 @@ fi
 run bench_list_growth shown_env "$build/bench/bench_list_growth"
 run bench_latency hidden_env "$build/bench/bench_latency" --frames 200
 run bench_reconnect shown_env "$build/bench/bench_reconnect" --seconds 20
+run bench_obd_poll hidden_env "$build/bench/bench_obd_poll" --seconds 20
 load_after=$(load)
 
 # runs_of PREFIX EXPR: a field of every PREFIX.N.log, in run order.
@@ -135,6 +136,11 @@ growth=$(awk -v a="$mem_wrapped" -v b="$mem_end" 'BEGIN {
 mem_verdict=$(awk -v a="$mem_wrapped" -v b="$mem_end" 'BEGIN {
   if (a !~ /^[0-9]+$/ || b !~ /^[0-9]+$/) { print "?"; exit }
   print (b - a <= a * 0.02) ? "ok" : "GROWS" }')
+
+obd_expr='s/^OBD-II polling: ([0-9.]+) % of one core, ([0-9.]+) rounds\/s, ([0-9.]+) requests\/s.*/'
+obd_cpu=$(pick "$logs/bench_obd_poll.log" "${obd_expr}\\1/p")
+obd_rounds=$(pick "$logs/bench_obd_poll.log" "${obd_expr}\\2/p")
+obd_requests=$(pick "$logs/bench_obd_poll.log" "${obd_expr}\\3/p")
 
 wait_cpu=$(pick "$logs/bench_reconnect.log" 's/^CPU while waiting: ([0-9.]+) % of one core.*/\1/p')
 
@@ -183,6 +189,7 @@ row "  previous build, interleaved with these runs" "${previous_cpu} % of one co
 [ -n "$previous_cpu_runs" ] && row "  each run of the previous build; switches/s" "${previous_cpu_runs}; ${previous_switches}/s" "" ""
 row "  readings logged per second (simulator in the process)" "${logged}/s" "" ""
 row "  frame reader alone, reads back to back (20 s, hidden)" "${reader_cpu} % of one core" "" ""
+row "OBD-II adapter polled alone, simulated ELM327 (20 s, hidden)" "${obd_cpu} % of one core; ${obd_rounds} rounds/s, ${obd_requests} requests/s" "" ""
 row "CPU while waiting for a pulled logger (20 s)" "${wait_cpu} % of one core" "< 1 %" "$(below "$wait_cpu" 1)"
 row "Resident memory after the chart wrapped vs later" "${mem_wrapped} KiB at ${mem_at} s, ${mem_end} KiB at ${mem_end_at} s" "no growth (2 %)" "$mem_verdict"
 row "  change" "$growth" "" ""

@@ -1,13 +1,7 @@
 #include "sim/logger_sim.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include "sim/engine_model.h"
 
 namespace {
 
@@ -34,17 +30,24 @@ constexpr qint64 kMaxCreditNs = 20'000'000;
 // Nobody reads the slave and its buffer is full: look again this much later.
 constexpr qint64 kBlockedRetryNs = 50'000'000;
 
-// A driving cycle the way a tuner runs it on the dyno: idle, tip-in to a pull
-// under load, lift off into overrun, back to idle.
+// The mixture over the engine's driving cycle: stoichiometric at idle, going
+// rich after the tip-in as the pull builds, lean on the overrun after the
+// lift-off, back to stoichiometric as the engine returns to idle.
 enum class Level { Idle, Rich, Lean };
 struct CyclePoint {
   double at;
   Level level;
 };
-constexpr double kCycleSeconds = 36;
+using engine_model::kCycleSeconds;
 constexpr CyclePoint kCycle[] = {
-    {0, Level::Idle},  {8, Level::Idle},  {11, Level::Rich}, {20, Level::Rich},
-    {22, Level::Lean}, {27, Level::Lean}, {30, Level::Idle}, {36, Level::Idle},
+    {0, Level::Idle},
+    {engine_model::kTipInSeconds, Level::Idle},
+    {engine_model::kTipInSeconds + 3, Level::Rich},
+    {engine_model::kLiftOffSeconds, Level::Rich},
+    {engine_model::kLiftOffSeconds + 2, Level::Lean},
+    {engine_model::kLiftOffSeconds + 7, Level::Lean},
+    {engine_model::kIdleAgainSeconds, Level::Idle},
+    {kCycleSeconds, Level::Idle},
 };
 
 // SplitMix64: a good spread from consecutive keys, so each (seed, stream, key)
@@ -74,33 +77,6 @@ double LevelValue(Level level, double rich, double lean) {
       break;
   }
   return kStoichiometric;
-}
-
-QString SystemError(const char* what) {
-  return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(errno));
-}
-
-speed_t SpeedConstant(int baud) {
-  switch (baud) {
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    case 115200:
-      return B115200;
-    default:
-      return B0;
-  }
 }
 
 }  // namespace
@@ -165,10 +141,13 @@ QByteArray LoggerSimulator::FrameText(int model, double seconds, quint64 seed,
   return text + "\r\n";
 }
 
+double LoggerSimulator::EngineSeconds() const {
+  return options_.startSeconds + double(clock_.nsecsElapsed()) / 1e9;
+}
+
 bool LoggerSimulator::Start(const Options& options) {
   Stop();
   error_.clear();
-  slavePath_.clear();
   if (options.model != kRqG7 && options.model != kRqM9) {
     error_ = QStringLiteral("Unknown logger model %1.").arg(options.model);
     return false;
@@ -177,8 +156,10 @@ bool LoggerSimulator::Start(const Options& options) {
     error_ = QStringLiteral("The frame rate must be above 0 and at most 1000 per second.");
     return false;
   }
-  if (options.baud < 0 || options.unplugAfterSeconds < 0 || options.replugAfterSeconds < 0) {
-    error_ = QStringLiteral("The baud rate and the unplug and replug times cannot be negative.");
+  if (options.baud < 0 || options.unplugAfterSeconds < 0 || options.replugAfterSeconds < 0 ||
+      options.startSeconds < 0) {
+    error_ = QStringLiteral(
+        "The baud rate, the start and the unplug and replug times cannot be negative.");
     return false;
   }
   options_ = options;
@@ -214,43 +195,12 @@ bool LoggerSimulator::Start(const Options& options) {
 }
 
 bool LoggerSimulator::OpenLine() {
-  auto fail = [this](const QString& why) {
-    error_ = why;
+  if (!line_.Open(baud_, options_.linkPath)) {
+    error_ = line_.ErrorText();
     return false;
-  };
-
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0) return fail(SystemError("posix_openpt"));
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  if (::grantpt(master_) != 0) return fail(SystemError("grantpt"));
-  if (::unlockpt(master_) != 0) return fail(SystemError("unlockpt"));
-  char name[128];
-  if (::ptsname_r(master_, name, sizeof name) != 0) return fail(SystemError("ptsname_r"));
-  slavePath_ = QFile::decodeName(name);
-
-  // The simulator keeps the slave open itself, so its line settings hold
-  // between the program's opens and closes. Raw mode from the start: in the
-  // default cooked mode the line discipline would turn the CRs of frames sent
-  // before the program opens the port into LFs.
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0) return fail(SystemError("open slave"));
-  termios settings{};
-  if (::tcgetattr(slave_, &settings) != 0) return fail(SystemError("tcgetattr"));
-  ::cfmakeraw(&settings);
-  settings.c_cflag |= CLOCAL | CREAD;
-  if (const speed_t speed = SpeedConstant(baud_); speed != B0) ::cfsetspeed(&settings, speed);
-  if (::tcsetattr(slave_, TCSANOW, &settings) != 0) return fail(SystemError("tcsetattr"));
-
-  // The pacing runs on the caller's event loop: a write must never block it.
-  const int flags = ::fcntl(master_, F_GETFL);
-  if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
-    return fail(SystemError("fcntl"));
-
-  if (!options_.linkPath.isEmpty() && !MakeLink(options_.linkPath)) return fail(error_);
-
-  input_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+  }
+  input_ = new QSocketNotifier(line_.Master(), QSocketNotifier::Read, this);
   connect(input_, &QSocketNotifier::activated, this, &LoggerSimulator::DrainInput);
-
   return true;
 }
 
@@ -258,15 +208,8 @@ void LoggerSimulator::CloseLine() {
   tick_.stop();
   delete input_;
   input_ = nullptr;
-  // Closing the master hangs up the slave: every reader of the port sees the
-  // line go away, as when the logger's cable is pulled.
-  if (master_ >= 0) ::close(master_);
-  master_ = -1;
-  if (slave_ >= 0) ::close(slave_);
-  slave_ = -1;
-  // The link goes with the device, as the system's by-id link of a pulled
-  // adapter does; a replug makes it again for the new device.
-  RemoveLink();
+  // The link goes with the device; a replug makes it again for the new device.
+  line_.Close();
   pending_.clear();
 }
 
@@ -291,10 +234,11 @@ void LoggerSimulator::Stop() {
 }
 
 bool LoggerSimulator::WriteRaw(const QByteArray& bytes) {
-  if (master_ < 0) return false;
+  if (!line_.IsOpen()) return false;
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
+    const ssize_t n =
+        ::write(line_.Master(), bytes.constData() + done, size_t(bytes.size() - done));
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
@@ -342,9 +286,15 @@ void LoggerSimulator::Enqueue(qint64 now) {
       if (now < std::ceil(double(frameIndex_) * 1e9 / fps)) return;
       // A tick that comes late sends the newest frame, not every one it missed.
       frameIndex_ = std::max(frameIndex_, static_cast<qint64>(std::floor(double(now) * fps / 1e9)));
-      if (pending_.size() < kBacklogBytes)
+      if (pending_.size() < kBacklogBytes) {
+        // The warm-up is the sensor's, counted from the run's start; the
+        // readings follow the engine wherever its cycle started.
+        const double runSeconds = double(frameIndex_) / fps;
         pending_ +=
-            FrameText(frameModel_, double(frameIndex_) / fps, options_.seed, warmupSeconds_);
+            runSeconds < warmupSeconds_
+                ? FrameText(frameModel_, runSeconds, options_.seed, warmupSeconds_)
+                : FrameText(frameModel_, options_.startSeconds + runSeconds, options_.seed, 0);
+      }
       ++frameIndex_;
       break;
     }
@@ -353,11 +303,11 @@ void LoggerSimulator::Enqueue(qint64 now) {
 }
 
 void LoggerSimulator::SendDue(qint64 now) {
-  if (pending_.isEmpty() || master_ < 0) return;
+  if (pending_.isEmpty() || !line_.IsOpen()) return;
   lineFreeAtNs_ = std::max(lineFreeAtNs_, now - kMaxCreditNs);
   if (now < lineFreeAtNs_) return;
   const qsizetype due = std::min<qsizetype>(pending_.size(), (now - lineFreeAtNs_) / byteNs_ + 1);
-  const ssize_t n = ::write(master_, pending_.constData(), size_t(due));
+  const ssize_t n = ::write(line_.Master(), pending_.constData(), size_t(due));
   if (n < 0) {
     // EAGAIN: the slave's buffer is full because nobody reads the port.
     blocked_ = true;
@@ -375,7 +325,7 @@ void LoggerSimulator::SendDue(qint64 now) {
 }
 
 void LoggerSimulator::ScheduleNext(qint64 now) {
-  if (master_ < 0) return;
+  if (!line_.IsOpen()) return;
   qint64 next = std::numeric_limits<qint64>::max();
   if (!pending_.isEmpty())
     next = blocked_ ? now + kBlockedRetryNs : std::max(lineFreeAtNs_, now + kMinTickNs);
@@ -395,7 +345,7 @@ void LoggerSimulator::DrainInput() {
   // writes to the port from ever filling the line and blocking.
   char sink[256];
   for (;;) {
-    const ssize_t n = ::read(master_, sink, sizeof sink);
+    const ssize_t n = ::read(line_.Master(), sink, sizeof sink);
     if (n > 0) continue;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
@@ -403,40 +353,4 @@ void LoggerSimulator::DrainInput() {
     if (input_) input_->setEnabled(false);
     return;
   }
-}
-
-bool LoggerSimulator::MakeLink(const QString& path) {
-  const QFileInfo info(path);
-  if (!QDir().mkpath(info.absolutePath())) {
-    error_ = QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath());
-    return false;
-  }
-  const QByteArray encoded = QFile::encodeName(path);
-  if (info.isSymLink()) {
-    // A link left by an earlier run is replaced; anything else is someone's file.
-    if (::unlink(encoded.constData()) != 0) {
-      error_ = SystemError("unlink");
-      return false;
-    }
-  } else if (info.exists()) {
-    error_ = QStringLiteral("%1 exists and is not a link.").arg(path);
-    return false;
-  }
-  if (::symlink(QFile::encodeName(slavePath_).constData(), encoded.constData()) != 0) {
-    error_ = SystemError("symlink");
-    return false;
-  }
-  linkPath_ = path;
-  return true;
-}
-
-void LoggerSimulator::RemoveLink() {
-  if (linkPath_.isEmpty()) return;
-  // Another simulator may have taken the name over since; its link stays.
-  const QByteArray link = QFile::encodeName(linkPath_);
-  char target[256];
-  const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-  if (n > 0 && QByteArrayView(target, n) == QFile::encodeName(slavePath_))
-    ::unlink(link.constData());
-  linkPath_.clear();
 }

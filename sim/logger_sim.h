@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "sim/pseudo_terminal.h"
+
 class QSocketNotifier;
 
 class LoggerSimulator : public QObject {
@@ -39,6 +41,8 @@ class LoggerSimulator : public QObject {
     double replugAfterSeconds = 0;
     QString linkPath;  // empty: no link to the slave device
     quint64 seed = 1;
+    // Where in the engine's driving cycle the run starts, in seconds.
+    double startSeconds = 0;
   };
 
   explicit LoggerSimulator(QObject* parent = nullptr);
@@ -51,9 +55,9 @@ class LoggerSimulator : public QObject {
   // Closes the master side (the program sees the line go away) and removes the
   // link if it still leads to this simulator's device. Harmless when stopped.
   void Stop();
-  bool IsRunning() const { return master_ >= 0; }
+  bool IsRunning() const { return line_.IsOpen(); }
 
-  QString SlavePath() const { return slavePath_; }
+  QString SlavePath() const { return line_.SlavePath(); }
   QString ErrorText() const { return error_; }
 
   // Writes `bytes` to the line at once, ahead of the pacing, so a test can
@@ -64,6 +68,11 @@ class LoggerSimulator : public QObject {
   // What has gone out so far, raw writes included in the bytes.
   qint64 BytesSent() const { return bytesSent_; }
   qint64 FramesSent() const { return framesSent_; }
+
+  // Where the engine is in its driving cycle now, in seconds: the time base of
+  // the frames, which another simulator of the same engine can share. Runs
+  // from Start on, through unplugs and replugs.
+  double EngineSeconds() const;
 
   // 9600 for RQ-G7, 19200 for RQ-M9.
   static int DefaultBaud(int model);
@@ -94,8 +103,6 @@ class LoggerSimulator : public QObject {
   void SendDue(qint64 now);
   void ScheduleNext(qint64 now);
   void DrainInput();
-  bool MakeLink(const QString& path);
-  void RemoveLink();
 
   Options options_;
   int frameModel_ = kRqG7;
@@ -104,10 +111,7 @@ class LoggerSimulator : public QObject {
   qint64 frameNs_ = 0;
   qint64 unplugAtNs_ = -1;
 
-  int master_ = -1;
-  int slave_ = -1;
-  QString slavePath_;
-  QString linkPath_;
+  PseudoTerminal line_;
   QString error_;
   QSocketNotifier* input_ = nullptr;
 
