@@ -55,6 +55,8 @@ class ReadingLog {
   // A row of a replot, held back until ShowHeld.
   void Hold(const QString& text);
   void ShowHeld() { shown_ = rows_.size(); }
+  // Room for `count` more rows.
+  void Reserve(qsizetype count) { rows_.reserve(rows_.size() + count); }
   void Clear();
 
   // How many rows come before the first row equal to `firstKept`: those go

@@ -39,6 +39,7 @@ class TextHolder : public QWidget {
   const QString& Text() const { return text_; }
   void SetText(const QString& text) { text_ = text; }
   void Append(const QString& text) { text_ += text; }
+  void Reserve(qsizetype size) { text_.reserve(size); }
 
  private:
   QString text_;

@@ -84,6 +84,17 @@ qint64 TimelineSectionOf(double seconds, qint16 sectionSeconds) {
   return static_cast<qint64>(std::min(section, kLastSection));
 }
 
+qint64 FirstShownSectionAfter(const QList<double>& times, qint16 sectionSeconds) {
+  qint64 drawn = 0;
+  qint64 laidOut = 0;
+  for (const double t : times) {
+    const qint64 section = std::max(drawn, TimelineSectionOf(t, sectionSeconds));
+    if (section - drawn >= kSectionCount) laidOut = section;
+    drawn = section;
+  }
+  return std::max(laidOut, drawn - (kSectionCount - 1));
+}
+
 int SlotLeftPixels(int slot, int frameWidth) {
   return static_cast<int>(std::lround(kSlotFractions[slot % kSectionCount] * frameWidth));
 }

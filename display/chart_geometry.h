@@ -65,6 +65,12 @@ int SectionWidthPixels(int frameWidth);
 // so a reading is drawn at its own time however the readings before it came.
 qint64 TimelineSectionOf(double seconds, qint16 sectionSeconds);
 
+// The timeline section a chart laid out before the readings at `times` (in
+// the order drawn) shows on its left once they are drawn: two before the last
+// one drawn, or the one where a gap wider than the whole chart started it
+// afresh, whichever is later.
+qint64 FirstShownSectionAfter(const QList<double>& times, qint16 sectionSeconds);
+
 // Readings further apart than this are not joined by the trace: the logger was
 // away (a pulled cable, a reconnect) and a line across the gap would show
 // readings that never came. A recording's readings are a tenth apart.

@@ -115,6 +115,8 @@ void ReadingList::HoldItem(const QString& text) { rows_->Hold(text); }
 
 void ReadingList::ShowHeldItems() { rows_->ShowHeld(); }
 
+void ReadingList::ReserveItems(qsizetype count) { rows_->Reserve(count); }
+
 const ReadingLog& ReadingList::Log() const { return rows_->Log(); }
 
 QRect ReadingList::visualItemRect(const ReadingListItem* item) const {

@@ -32,6 +32,7 @@ class ReadingRows : public QAbstractListModel {
 
   void Append(const QStringList& texts);
   void Hold(const QString& text);
+  void Reserve(qsizetype count) { log_.Reserve(count); }
   void ShowHeld();
   void Clear();
   // Valid until the rows next change.
@@ -63,6 +64,8 @@ class ReadingList : public QAbstractItemView {
   // A row kept back from the view until ShowHeldItems: a replot adds tens of
   // thousands of rows, and showing them a batch at a time costs far less.
   void HoldItem(const QString& text);
+  // Room for `count` more rows, so a long replot does not grow the rows by doubling.
+  void ReserveItems(qsizetype count);
   void ShowHeldItems();
   // Every row, shown and held back, with its time and reading.
   const ReadingLog& Log() const;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <utility>
 
 #include "app/event_loop.h"
 #include "app/layout_helpers.h"
@@ -61,6 +62,8 @@ StripChart::StripChart(LiveClock liveClock, Settings settings, const QRect& plac
 
 void StripChart::ResetForRecording() {
   for (float& start : startTimes_) start = 0;
+  skipBefore_ = 0;
+  skipped_ = false;
   pointX_ = 0;
   previousX_ = 0;
   previousY_ = 0;
@@ -93,10 +96,11 @@ float StripChart::Layout() {
 }
 
 void StripChart::PlaceAfresh(qint64 firstSection) {
+  layoutSection_ = firstSection;
+  timelineSection_ = firstSection;
+  firstShownSection_ = firstSection;
   wrapped_ = false;
-  const int frameWidth = width();
-  for (int d = 0; d < kSectionCount; ++d)
-    sections_[d]->move(SlotLeftPixels(d, frameWidth), sections_[d]->y());
+  PlaceInSlots();
   for (int d = 0; d < kSectionCount; ++d) {
     sections_[d]->Cls();
     firstLines_[d].clear();
@@ -104,10 +108,22 @@ void StripChart::PlaceAfresh(qint64 firstSection) {
     section_ = d;
     FinishSection();
   }
-  section_ = 0;
-  timelineSection_ = firstSection;
-  firstShownSection_ = firstSection;
-  startTimes_[0] = static_cast<float>(static_cast<double>(firstSection) * layoutSeconds_);
+  section_ = SectionOnTimeline(firstSection);
+  startTimes_[section_] = static_cast<float>(static_cast<double>(firstSection) * layoutSeconds_);
+}
+
+void StripChart::PlaceInSlots() {
+  // The oldest section shown on the left, the ones after it to its right.
+  const std::array<int, kSectionCount> slotOf =
+      SectionSlotsAfterChange(SectionOnTimeline(firstShownSection_ + kSectionCount - 1));
+  const int frameWidth = width();
+  for (int d = 0; d < kSectionCount; ++d)
+    sections_[d]->move(SlotLeftPixels(slotOf[d], frameWidth), sections_[d]->y());
+}
+
+void StripChart::SkipReplayBefore(qint64 timelineSection) {
+  skipBefore_ = timelineSection;
+  skipped_ = false;
 }
 
 void StripChart::PlotPoint(double reading, double recordTime, const QString& line,
@@ -122,6 +138,21 @@ void StripChart::PlotPoint(double reading, double recordTime, const QString& lin
   // Never back to an earlier section: a time before the one drawn (a clock
   // past midnight) stays in it, left of its edge.
   const qint64 target = std::max(timelineSection_, TimelineSectionOf(recordTime, layoutSeconds_));
+  const ChartSettings scale = settings_();
+  const float y = NormaliseReading(reading, scale.scaleMin, scale.scaleMax, scale.scaleFactor);
+  if (useRecordedTime && target < skipBefore_) {
+    // A section the chart will have let go when the replot ends is neither
+    // drawn nor cleared; only the trace into the first point drawn starts here.
+    previousTime_ = recordTime;
+    previousY_ = y;
+    skipped_ = true;
+    return;
+  }
+  if (std::exchange(skipped_, false)) {
+    PlaceAfresh(skipBefore_);
+    previousX_ = static_cast<float>(previousTime_ - startTimes_[section_]);
+  }
+
   // A step of a second, as the difference of two tenths gives it, is no gap.
   const bool gap = !(recordTime - previousTime_ <= kTraceGapSeconds + kGapTolerance);
   bool joined = !startsTrace && !gap;
@@ -134,14 +165,11 @@ void StripChart::PlotPoint(double reading, double recordTime, const QString& lin
       joined = false;
       reused = true;
     } else {
-      const ChartSettings settings = settings_();
-      const float y =
-          NormaliseReading(reading, settings.scaleMin, settings.scaleMax, settings.scaleFactor);
       // The line towards the point runs on to the old section's right edge.
       if (joined)
         sections_[section_]->DrawLine(previousX_, previousY_,
                                       static_cast<float>(recordTime - startTimes_[section_]), y,
-                                      kTraceColor, TracePenWidth(settings.lineThickness));
+                                      kTraceColor, TracePenWidth(scale.lineThickness));
       while (timelineSection_ < target) {
         ChangeSection();
         reused = reused || wrapped_;
@@ -151,9 +179,6 @@ void StripChart::PlotPoint(double reading, double recordTime, const QString& lin
     }
   }
 
-  const ChartSettings settings = settings_();
-  const float y =
-      NormaliseReading(reading, settings.scaleMin, settings.scaleMax, settings.scaleFactor);
   pointX_ = static_cast<float>(recordTime - startTimes_[section_]);
   if (firstLinePending_) {
     firstLines_[section_] = line;
@@ -161,6 +186,7 @@ void StripChart::PlotPoint(double reading, double recordTime, const QString& lin
   }
   if (reused && !useRecordedTime) emit SectionReused(FirstKeptLine());
 
+  const ChartSettings settings = settings_();
   PictureBox* section = sections_[section_];
   const int penWidth = TracePenWidth(settings.lineThickness);
   if (joined)
@@ -190,18 +216,16 @@ void StripChart::FinishSection() {
 }
 
 void StripChart::ChangeSection() {
-  const int newest = NextSection(section_);
-  if (newest == 0) wrapped_ = true;
-  section_ = newest;
   ++timelineSection_;
-  sections_[newest]->Cls();
-  firstLines_[newest].clear();
-  if (wrapped_) {
-    const std::array<int, kSectionCount> slotOf = SectionSlotsAfterChange(newest);
-    const int frameWidth = width();
-    for (int i = 0; i < kSectionCount; ++i)
-      sections_[i]->move(SlotLeftPixels(slotOf[i], frameWidth), sections_[i]->y());
+  section_ = SectionOnTimeline(timelineSection_);
+  sections_[section_]->Cls();
+  firstLines_[section_].clear();
+  // Once the sections laid out are full, every change reuses the oldest:
+  // the newest goes to the right.
+  if (timelineSection_ - layoutSection_ >= kSectionCount) {
+    wrapped_ = true;
     firstShownSection_ = timelineSection_ - (kSectionCount - 1);
+    PlaceInSlots();
   }
   LetEventsRun();
   FinishSection();

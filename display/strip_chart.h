@@ -69,6 +69,13 @@ class StripChart : public QWidget {
   void PlotPoint(double reading, double recordTime, const QString& line, bool useRecordedTime,
                  bool startsTrace);
 
+  // A replot whose drawing will end with `timelineSection` as the oldest
+  // section shown (FirstShownSectionAfter) need not draw the sections before
+  // it, which would be cleared again: its points there are passed over, and
+  // the chart is laid out afresh at that section by the first point after
+  // them, with the same picture at the end. Reset by ResetForReplot.
+  void SkipReplayBefore(qint64 timelineSection);
+
   int CurrentSection() const { return section_; }
   bool Wrapped() const { return wrapped_; }
   float PointX() const { return pointX_; }
@@ -98,9 +105,15 @@ class StripChart : public QWidget {
   void SectionReused(const QString& firstKeptLine);
 
  private:
-  // Clears every section and puts them in their first places, with their
-  // grids; `firstSection` of the timeline is drawn in section 0.
+  // Clears every section and puts them in their places, with their grids;
+  // `firstSection` of the timeline is drawn on the left.
   void PlaceAfresh(qint64 firstSection);
+  // Each section to its slot, the oldest one shown on the left.
+  void PlaceInSlots();
+  // The section that draws a section of the timeline: they take turns.
+  static int SectionOnTimeline(qint64 timelineSection) {
+    return static_cast<int>(timelineSection % kSectionCount);
+  }
   void FinishSection();
   void ChangeSection();
   // The first line drawn in the oldest section still shown that has one.
@@ -116,8 +129,11 @@ class StripChart : public QWidget {
   int section_ = 0;                // the section being drawn
   qint64 timelineSection_ = 0;     // which section of the timeline it shows
   qint64 firstShownSection_ = 0;   // the timeline's section in the oldest one shown
+  qint64 layoutSection_ = 0;       // the timeline's section on the left after the layout
+  qint64 skipBefore_ = 0;          // a replot draws from this section of the timeline on
+  bool skipped_ = false;           // points before it were passed over
   qint16 layoutSeconds_ = 15;      // seconds per section since the layout
-  bool wrapped_ = false;           // drawing went from the last section back to the first
+  bool wrapped_ = false;           // every section laid out was filled, and the oldest reused
   bool firstLinePending_ = false;  // the next line drawn is the first of section_
   QString firstLines_[kSectionCount];
   float startTimes_[kSectionCount] = {};

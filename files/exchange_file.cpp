@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 
 #include "acquisition/reading_line.h"
 #include "app/app_state.h"
@@ -67,10 +68,12 @@ QStringList CommentLines(const QString& comments) {
   return lines;
 }
 
-// RFC 4180 records with `delimiter`: quoted fields may hold the delimiter,
-// doubled quotes and line breaks. CR LF, LF or a lone CR ends a record.
-QList<QStringList> Records(const QString& text, QChar delimiter) {
-  QList<QStringList> records;
+// RFC 4180 records with `delimiter`, handed to `take` one at a time: quoted
+// fields may hold the delimiter, doubled quotes and line breaks. CR LF, LF or
+// a lone CR ends a record. One record at a time, so a log of hundreds of
+// thousands of rows is never held a second time as fields.
+void ForEachRecord(const QString& text, QChar delimiter,
+                   const std::function<void(const QStringList&)>& take) {
   QStringList record;
   QString field;
   bool quoted = false;
@@ -82,7 +85,7 @@ QList<QStringList> Records(const QString& text, QChar delimiter) {
   };
   auto endRecord = [&] {
     endField();
-    records.append(record);
+    take(record);
     record.clear();
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -110,7 +113,6 @@ QList<QStringList> Records(const QString& text, QChar delimiter) {
     }
   }
   if (fieldStarted || !field.isEmpty() || !record.isEmpty()) endRecord();
-  return records;
 }
 
 // A column name without its unit in brackets, lower case: "Time (s)" is "time".
@@ -178,16 +180,15 @@ QString ReadingTextFor(const QString& value, const QString& status) {
   return state;
 }
 
-std::optional<ExchangeRead> ReadTable(const QList<QStringList>& records) {
-  qsizetype header = 0;
+std::optional<ExchangeRead> ReadTable(const QString& text, QChar delimiter) {
   std::optional<Columns> columns;
-  for (; header < records.size() && !columns; ++header) columns = ColumnsOf(records[header]);
-  if (!columns) return std::nullopt;
-
   ExchangeRead read;
-  read.lambda = columns->lambda;
-  for (qsizetype r = header; r < records.size(); ++r) {
-    const QStringList& fields = records[r];
+  ForEachRecord(text, delimiter, [&](const QStringList& fields) {
+    if (!columns) {
+      columns = ColumnsOf(fields);
+      if (columns) read.lambda = columns->lambda;
+      return;
+    }
     const QString first = fields.value(0);
     if (first.trimmed().startsWith(kMark)) {
       // "MARK 000 - text": the text is the comment line, empty ones included.
@@ -195,17 +196,18 @@ std::optional<ExchangeRead> ReadTable(const QList<QStringList>& records) {
       const qsizetype dash = text.indexOf(QStringLiteral(" - "));
       text = dash >= 0 ? text.mid(dash + 3) : text.trimmed();
       read.comments += text + QStringLiteral("\r\n");
-      continue;
+      return;
     }
     double time = 0;
     // A units line, a blank line, or a line of another tool's own: no row.
-    if (!IsNumber(fields.value(columns->time), &time)) continue;
+    if (!IsNumber(fields.value(columns->time), &time)) return;
     const QString reading =
         ReadingTextFor(fields.value(columns->value),
                        columns->status >= 0 ? fields.value(columns->status) : QString());
     read.log += ReadingLineText(ElapsedTimeText(time), reading) + QStringLiteral("\r\n");
     ++read.rows;
-  }
+  });
+  if (!columns) return std::nullopt;
   return read;
 }
 
@@ -319,6 +321,6 @@ std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes) {
   const QString text = QString::fromLatin1(body);
   // A tab-separated log names its columns with tabs; a CSV with commas.
   for (const QChar delimiter : {QChar(u'\t'), QChar(u',')})
-    if (std::optional<ExchangeRead> read = ReadTable(Records(text, delimiter))) return read;
+    if (std::optional<ExchangeRead> read = ReadTable(text, delimiter)) return read;
   return std::nullopt;
 }

@@ -11,6 +11,22 @@
 
 namespace {
 
+const QString kLineEnd = QStringLiteral("\r\n");
+
+// The times of the lines a replot replays, in order: up to the first line
+// without a pair of blanks, as the replay itself stops there.
+QList<double> ReplayedTimes(const QString& log) {
+  static const QString kPair = QStringLiteral("  ");
+  QList<double> times;
+  for (qsizetype from = 0, end; (end = log.indexOf(kLineEnd, from)) >= 0;
+       from = end + kLineEnd.size()) {
+    const qsizetype pair = log.indexOf(kPair, from);
+    if (pair < 0 || pair + kPair.size() > end) break;
+    times.append(NumericValue(log.mid(from, pair - from)));
+  }
+  return times;
+}
+
 // The replot lets the window's events run after every line, as a recording
 // does, so clicks and menus work while it runs. Putting each of tens of
 // thousands of lines on the screen as it comes costs far more than replaying
@@ -45,11 +61,21 @@ class ReplotScreen {
 void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
   rec.frameDelimiter = QStringLiteral("\r\n");
-  const QStringList lines = ReplotLines(Text1->Text());
+  // The log is replayed from its own text, a line at a time: a file of
+  // hundreds of thousands of readings is not held a second time as lines.
+  const QString taken = Text1->Text();
   Text1->SetText(QString());
   List1->clear();
+  // Rebuilt, the log and the list are about as long as the text taken, and
+  // are given their room at once instead of growing into it by doubling.
+  Text1->Reserve(taken.size());
+  List1->ReserveItems(taken.count(kLineEnd));
   rec.recordingActive = 0;
   chart_->ResetForReplot();
+  // Of a long recording the chart keeps only its last sections; knowing
+  // where the replay ends, it draws no section it would clear again.
+  chart_->SkipReplayBefore(
+      FirstShownSectionAfter(ReplayedTimes(taken), SectionSecondsForLayout(st.stripChartSeconds)));
 
   // Every line with a time is replayed, also readings that are 0 or no number
   // (a logger's warm-up error frames, a reading that did not arrive): they are
@@ -67,15 +93,17 @@ void MainWindow::AnalyzeData() {
     FlushPendingRows();
     shown = true;
   };
-  for (const QString& line : lines) {
+  // Text after the last line end is no whole line, and is not replayed.
+  for (qsizetype from = 0, end; (end = taken.indexOf(kLineEnd, from)) >= 0;
+       from = end + kLineEnd.size()) {
     if (Ended()) break;
-    const ReplotLine parsed = ParseReplotLine(line);
+    const ReplotLine parsed = ParseReplotLine(taken.mid(from, end - from));
     if (!parsed.hasPair) break;
     rec.elapsedTime = parsed.time;
     rec.currentReading = ReplotReadingText(parsed.readingText);
     reading = ReadingValue(rec.currentReading);
     rec.lastLine = ReadingLineText(ElapsedTimeText(rec.elapsedTime), rec.currentReading);
-    Text1->Append(rec.lastLine + QStringLiteral("\r\n"));
+    Text1->Append(rec.lastLine + kLineEnd);
     List1->HoldItem(rec.lastLine);
     shown = false;
     if (screen.BeforeLine()) show();

@@ -27,6 +27,8 @@ class TstChartGeometry : public QObject {
   void logTrimOffset();
   void timelineSectionOf_data();
   void timelineSectionOf();
+  void firstShownSectionAfter_data();
+  void firstShownSectionAfter();
   void showingLastText_data();
   void showingLastText();
   void sectionTimeAnswer_data();
@@ -217,6 +219,30 @@ void TstChartGeometry::timelineSectionOf() {
   QFETCH(double, seconds);
   QFETCH(qint16, sectionSeconds);
   QTEST(TimelineSectionOf(seconds, sectionSeconds), "section");
+}
+
+void TstChartGeometry::firstShownSectionAfter_data() {
+  QTest::addColumn<QList<double>>("times");
+  QTest::addColumn<qint64>("section");
+  QTest::newRow("nothing drawn: the layout's first") << QList<double>{} << qint64(0);
+  QTest::newRow("within the three sections laid out") << QList<double>{0, 20, 44.9} << qint64(0);
+  QTest::newRow("the fourth section: the first has gone")
+      << QList<double>{0, 20, 45.1} << qint64(1);
+  QTest::newRow("readings hours apart: each starts the chart afresh")
+      << QList<double>{0.1, 6000, 13333.3} << qint64(888);
+  QTest::newRow("a gap wider than the chart starts it afresh at the reading after it")
+      << QList<double>{0.1, 10, 70.1, 80} << qint64(4);
+  QTest::newRow("a gap of two sections is no fresh start")
+      << QList<double>{0.1, 10, 40} << qint64(0);
+  QTest::newRow("after a fresh start the chart moves on again")
+      << QList<double>{0.1, 70.1, 80, 100, 120} << qint64(5);
+  QTest::newRow("a time before the one drawn stays in its section")
+      << QList<double>{0.1, 20, 40, 50, 3} << qint64(1);
+}
+
+void TstChartGeometry::firstShownSectionAfter() {
+  QFETCH(QList<double>, times);
+  QTEST(FirstShownSectionAfter(times, 15), "section");
 }
 
 void TstChartGeometry::showingLastText_data() {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "acquisition/reading_line.h"
+#include "display/chart_geometry.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
 
@@ -106,6 +107,7 @@ class TstStripChart : public QObject {
   void sectionOfATime();
   void readingsAfterAnAbsenceDrawnAtTheirTime_data();
   void readingsAfterAnAbsenceDrawnAtTheirTime();
+  void liveAndReplotDrawAlike_data();
   void liveAndReplotDrawAlike();
   void gapWiderThanTheChartStartsItAfresh_data();
   void gapWiderThanTheChartStartsItAfresh();
@@ -258,26 +260,39 @@ void TstStripChart::readingsAfterAnAbsenceDrawnAtTheirTime() {
   QVERIFY2(before.last() < 14.2, qPrintable(QString::number(before.last())));
 }
 
+void TstStripChart::liveAndReplotDrawAlike_data() {
+  QTest::addColumn<QList<double>>("times");
+  QTest::newRow("absences of 2.6 s and of 8 s (two sections on), and the wrap")
+      << Tenths(0, 73) + Tenths(99, 131) + Tenths(211, 268);
+  QTest::newRow("a minute a tenth apart: twelve sections, nine of them let go") << Tenths(0, 600);
+  QTest::newRow("a gap wider than the chart near the end starts it afresh")
+      << Tenths(0, 400) + Tenths(641, 690);
+  QTest::newRow("a gap wider than the chart, then two more sections")
+      << Tenths(0, 120) + Tenths(401, 560);
+}
+
 void TstStripChart::liveAndReplotDrawAlike() {
+  QFETCH(QList<double>, times);
   ChartFixture live, replot;
   live.settings.sectionSeconds = replot.settings.sectionSeconds = 5;
   live.BeginLive();
   replot.BeginReplot();
-  // Across section edges, an absence of 2.6 s, one of 8 s that moves on two
-  // sections, and the wrap.
-  const QList<double> times = Tenths(0, 73) + Tenths(99, 131) + Tenths(211, 268);
+  // The replot knows where it ends, and passes over what it would clear again.
+  replot.chart.SkipReplayBefore(FirstShownSectionAfter(times, 5));
   for (const double t : times) {
     const double reading = 12 + (qRound(t * 10) % 37) / 10.0;
     live.PlotAt(t, false, reading);
     replot.PlotAt(t, true, reading);
   }
-  QVERIFY(live.chart.Wrapped());
+  QCOMPARE(replot.chart.ShownFromSeconds(), live.chart.ShownFromSeconds());
+  QCOMPARE(replot.chart.CurrentSection(), live.chart.CurrentSection());
   for (int i = 0; i < kSectionCount; ++i) {
     QCOMPARE(live.chart.SectionStartTime(i), replot.chart.SectionStartTime(i));
     QCOMPARE(live.chart.Section(i)->x(), replot.chart.Section(i)->x());
     QVERIFY2(live.chart.Section(i)->Image() == replot.chart.Section(i)->Image(),
              qPrintable(QStringLiteral("section %1").arg(i)));
   }
+  QVERIFY(AnyRed(live.chart.Section(live.chart.CurrentSection())));
 }
 
 void TstStripChart::gapWiderThanTheChartStartsItAfresh_data() {
@@ -298,17 +313,18 @@ void TstStripChart::gapWiderThanTheChartStartsItAfresh() {
   for (const double t : Tenths(0, 100)) f.PlotAt(t, recorded);
   for (const double t : Tenths(701, 800)) f.PlotAt(t, recorded);
 
-  // 70.1 s lies in the fifth section of the timeline, which now stands on
-  // the left of a chart laid out afresh.
-  QCOMPARE(f.SectionsLeftToRight(), (QList<int>{0, 1, 2}));
+  // 70.1 s lies in the fifth section of the timeline (60-75 s), drawn by
+  // section 1 as sections take turns, which now stands on the left of a
+  // chart laid out afresh.
+  QCOMPARE(f.SectionsLeftToRight(), (QList<int>{1, 2, 0}));
   QCOMPARE(f.chart.Wrapped(), false);
-  QCOMPARE(f.chart.SectionStartTime(0), 60.0f);
-  QCOMPARE(f.chart.SectionStartTime(1), 75.0f);
-  QCOMPARE(f.chart.SectionStartTime(2), 0.0f);
+  QCOMPARE(f.chart.SectionStartTime(1), 60.0f);
+  QCOMPARE(f.chart.SectionStartTime(2), 75.0f);
+  QCOMPARE(f.chart.SectionStartTime(0), 0.0f);
   QCOMPARE(f.chart.ShownFromSeconds(), 60.0);
-  QCOMPARE(f.chart.CurrentSection(), 1);
-  QCOMPARE(RedColumns(f.chart.Section(0)).first() > 9.9, true);
-  QVERIFY(!AnyRed(f.chart.Section(2)));
+  QCOMPARE(f.chart.CurrentSection(), 2);
+  QVERIFY(RedColumns(f.chart.Section(1)).first() > 9.9);
+  QVERIFY(!AnyRed(f.chart.Section(0)));
   QStringList released;
   for (const QList<QVariant>& signal : reused) released << signal.at(0).toString();
   QTEST(released, "released");

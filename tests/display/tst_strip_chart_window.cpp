@@ -410,14 +410,15 @@ void TstStripChartWindow::replotSectionsSpanRecordedTime() {
   QCOMPARE(chart.SectionStartTime(1), 5.0f);
   // A gap wider than the chart starts it afresh with the section the next
   // line's time belongs to, not one section on per line.
+  // 30 s lies in the timeline's sixth section (25-30 s), drawn by section 2.
   PlotRecorded(30.0);
-  QCOMPARE(chart.CurrentSection(), 0);
+  QCOMPARE(chart.CurrentSection(), 2);
   QCOMPARE(chart.Wrapped(), false);
-  QCOMPARE(chart.SectionStartTime(0), 25.0f);
-  QCOMPARE(w->Picture3[0]->x(), 0);
+  QCOMPARE(chart.SectionStartTime(2), 25.0f);
+  QCOMPARE(w->Picture3[2]->x(), 0);
   PlotRecorded(31.0);
-  QCOMPARE(chart.CurrentSection(), 1);
-  QCOMPARE(chart.SectionStartTime(1), 30.0f);
+  QCOMPARE(chart.CurrentSection(), 0);
+  QCOMPARE(chart.SectionStartTime(0), 30.0f);
 }
 
 void TstStripChartWindow::stripChartTimeCommand_data() {
