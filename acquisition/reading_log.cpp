@@ -23,6 +23,9 @@ int NearestRow(const QList<double>& rowTimes, double target) {
 ReadingRow::ReadingRow(QString text)
     : text_(std::move(text)), time_(RowTime(text_)), reading_(RowReading(text_)) {}
 
+ReadingRow::ReadingRow(QString text, double time, double reading)
+    : text_(std::move(text)), time_(time), reading_(reading) {}
+
 const ReadingRow* ReadingLog::Row(qsizetype index) const {
   if (index < 0 || index >= rows_.size()) return nullptr;
   return &rows_[index];
@@ -42,8 +45,7 @@ QStringList ReadingLog::ShownTexts() const {
   return texts;
 }
 
-void ReadingLog::Add(const QString& text) {
-  ReadingRow row(text);
+void ReadingLog::Add(ReadingRow row) {
   if (rows_.isEmpty()) {
     rising_ = std::isfinite(row.Time());
   } else {
@@ -55,17 +57,21 @@ void ReadingLog::Add(const QString& text) {
 }
 
 void ReadingLog::Append(const QString& text) {
-  Add(text);
+  Add(ReadingRow(text));
   ShowHeld();
 }
 
 void ReadingLog::Append(const QStringList& texts) {
   rows_.reserve(rows_.size() + texts.size());
-  for (const QString& text : texts) Add(text);
+  for (const QString& text : texts) Add(ReadingRow(text));
   ShowHeld();
 }
 
-void ReadingLog::Hold(const QString& text) { Add(text); }
+void ReadingLog::Hold(const QString& text) { Add(ReadingRow(text)); }
+
+void ReadingLog::Hold(const QString& text, double time, double reading) {
+  Add(ReadingRow(text, time, reading));
+}
 
 void ReadingLog::Clear() {
   rows_.clear();

@@ -25,6 +25,10 @@ constexpr double kRisingRowSeconds = 0.05;
 class ReadingRow {
  public:
   explicit ReadingRow(QString text);
+  // A row made from its parts (ReadingLineText of a time text and a reading
+  // text), whose `time` and `reading` are the numbers of those parts: what
+  // RowTime and RowReading would take from it, without reading it again.
+  ReadingRow(QString text, double time, double reading);
   const QString& text() const { return text_; }
   double Time() const { return time_; }
   double Reading() const { return reading_; }
@@ -52,8 +56,10 @@ class ReadingLog {
   // A row shown at once (a live reading); rows held back are shown before it.
   void Append(const QString& text);
   void Append(const QStringList& texts);
-  // A row of a replot, held back until ShowHeld.
+  // A row of a replot, held back until ShowHeld; with its time and reading
+  // when it was made from its parts.
   void Hold(const QString& text);
+  void Hold(const QString& text, double time, double reading);
   void ShowHeld() { shown_ = rows_.size(); }
   // Room for `count` more rows.
   void Reserve(qsizetype count) { rows_.reserve(rows_.size() + count); }
@@ -75,7 +81,7 @@ class ReadingLog {
   qsizetype Nearest(double target) const;
 
  private:
-  void Add(const QString& text);
+  void Add(ReadingRow row);
 
   QList<ReadingRow> rows_;
   qsizetype shown_ = 0;

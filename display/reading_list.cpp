@@ -50,6 +50,10 @@ void ReadingRows::Append(const QStringList& texts) {
 
 void ReadingRows::Hold(const QString& text) { log_.Hold(text); }
 
+void ReadingRows::Hold(const QString& text, double time, double reading) {
+  log_.Hold(text, time, reading);
+}
+
 void ReadingRows::ShowHeld() { Append({}); }
 
 void ReadingRows::Clear() {
@@ -112,6 +116,10 @@ void ReadingList::RemoveFirstRows(int count) {
 QStringList ReadingList::Rows() const { return rows_->Log().ShownTexts(); }
 
 void ReadingList::HoldItem(const QString& text) { rows_->Hold(text); }
+
+void ReadingList::HoldItem(const QString& text, double time, double reading) {
+  rows_->Hold(text, time, reading);
+}
 
 void ReadingList::ShowHeldItems() { rows_->ShowHeld(); }
 

@@ -32,6 +32,7 @@ class ReadingRows : public QAbstractListModel {
 
   void Append(const QStringList& texts);
   void Hold(const QString& text);
+  void Hold(const QString& text, double time, double reading);
   void Reserve(qsizetype count) { log_.Reserve(count); }
   void ShowHeld();
   void Clear();
@@ -64,6 +65,8 @@ class ReadingList : public QAbstractItemView {
   // A row kept back from the view until ShowHeldItems: a replot adds tens of
   // thousands of rows, and showing them a batch at a time costs far less.
   void HoldItem(const QString& text);
+  // The same, for a row made from its parts, with their numbers (ReadingRow).
+  void HoldItem(const QString& text, double time, double reading);
   // Room for `count` more rows, so a long replot does not grow the rows by doubling.
   void ReserveItems(qsizetype count);
   void ShowHeldItems();

@@ -102,9 +102,12 @@ void MainWindow::AnalyzeData() {
     rec.elapsedTime = parsed.time;
     rec.currentReading = ReplotReadingText(parsed.readingText);
     reading = ReadingValue(rec.currentReading);
-    rec.lastLine = ReadingLineText(ElapsedTimeText(rec.elapsedTime), rec.currentReading);
-    Text1->Append(rec.lastLine + kLineEnd);
-    List1->HoldItem(rec.lastLine);
+    const QString timeText = ElapsedTimeText(rec.elapsedTime);
+    rec.lastLine = ReadingLineText(timeText, rec.currentReading);
+    Text1->Append(rec.lastLine);
+    Text1->Append(kLineEnd);
+    // The row's time is its time text's number, its reading the reading's.
+    List1->HoldItem(rec.lastLine, NumericValue(timeText), reading);
     shown = false;
     if (screen.BeforeLine()) show();
     holdNeedle_ = !shown;

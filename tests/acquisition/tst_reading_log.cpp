@@ -4,7 +4,9 @@
 #include <QLocale>
 #include <QTest>
 
+#include "acquisition/reading_line.h"
 #include "acquisition/reading_log.h"
+#include "app/numeric.h"
 
 using Texts = QStringList;
 using Times = QList<double>;
@@ -15,6 +17,8 @@ class TstReadingLog : public QObject {
   void initTestCase();
   void rowTakesItsTimeAndReading_data();
   void rowTakesItsTimeAndReading();
+  void rowMadeFromItsPartsReadsAlike_data();
+  void rowMadeFromItsPartsReadsAlike();
   void rowsRising_data();
   void rowsRising();
   void nearestFollowsTheScansRule_data();
@@ -64,6 +68,28 @@ void TstReadingLog::rowTakesItsTimeAndReading() {
   QCOMPARE(row.text(), text);
   QTEST(row.Time(), "time");
   QTEST(row.Reading(), "reading");
+}
+
+void TstReadingLog::rowMadeFromItsPartsReadsAlike_data() {
+  QTest::addColumn<double>("seconds");
+  QTest::addColumn<QString>("reading");
+  QTest::newRow("below one second") << 0.1 << "14.7";
+  QTest::newRow("a long recording") << 13333.3 << "12.50";
+  QTest::newRow("an error reading") << 3.5 << "14.700 T Error";
+  QTest::newRow("a reading that did not arrive") << 12.0 << "";
+  QTest::newRow("a negative time past midnight") << -2.5 << "13.1";
+}
+
+void TstReadingLog::rowMadeFromItsPartsReadsAlike() {
+  QFETCH(double, seconds);
+  QFETCH(QString, reading);
+  // As the replot makes its rows: the time text, three blanks, the reading.
+  const QString timeText = ElapsedTimeText(seconds);
+  const QString text = ReadingLineText(timeText, reading);
+  const ReadingRow parsed(text);
+  const ReadingRow fromParts(text, NumericValue(timeText), ReadingValue(reading));
+  QCOMPARE(fromParts.Time(), parsed.Time());
+  QCOMPARE(fromParts.Reading(), parsed.Reading());
 }
 
 void TstReadingLog::rowsRising_data() {
