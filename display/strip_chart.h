@@ -91,6 +91,10 @@ class StripChart : public QWidget {
   int SectionForTime(double t) const;
   // Elapsed seconds at the left edge of the oldest section still shown.
   double ShownFromSeconds() const;
+  // True when a reading at `seconds` lies in a section on the chart.
+  bool Shows(double seconds) const {
+    return TimelineSectionOf(seconds, layoutSeconds_) >= firstShownSection_;
+  }
 
   // The review cursor: every marker hidden (but `keep`'s), or section i's
   // marker placed at `recordedSeconds` and the normalised `height` and shown

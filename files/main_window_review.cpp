@@ -130,11 +130,12 @@ void MainWindow::ShowHowMuchIsShown() {
   // keeps to its last sections, which the line under the list then says.
   const ReadingLog& rows = List1->Log();
   QString note;
-  if (rows.Count() > 0) {
+  if (rows.Count() > 0 && !chart_->Shows(rows.Row(0)->Time())) {
     const double first = rows.Row(0)->Time();
     const double last = rows.Row(rows.Count() - 1)->Time();
-    const double shownFrom = chart_->ShownFromSeconds();
-    if (first < shownFrom) note = ShowingLastText(last - shownFrom, last - first);
+    note = ShowingLastText(last - chart_->ShownFromSeconds(), last - first);
+    // The list's end stands beside the chart, as at the end of a recording.
+    List1->scrollToBottom();
   }
   Label7->setText(note);
 }

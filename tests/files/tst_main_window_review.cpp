@@ -165,6 +165,10 @@ void TstMainWindowReview::openKeepsEveryReadingOfTheFile() {
   QVERIFY2(firstRow.startsWith(ElapsedTimeText(times.first()) + "   "), qPrintable(firstRow));
   QCOMPARE(LinesEndedBy(w.Text1->Text(), "\r\n").size(), readings);
   QTEST(w.Label7->text(), "note");
+  // The list ends beside the chart: its last row is in view.
+  QFETCH(QString, note);
+  const QRect lastRow = w.List1->visualItemRect(w.List1->item(w.List1->count() - 1));
+  QCOMPARE(w.List1->viewport()->rect().contains(lastRow), !note.isEmpty());
 
   // Save As writes every reading.
   const QString saved = f.Path("AFFiles/saved");
