@@ -81,8 +81,6 @@ class StripChart : public QWidget {
   float PointX() const { return pointX_; }
   float PreviousX() const { return previousX_; }
   float PreviousY() const { return previousY_; }
-  // Seconds per section of the chart on screen, as its layout took them.
-  qint16 LayoutSeconds() const { return layoutSeconds_; }
   // Elapsed seconds at which section i's x is 0; 0 for a section not started.
   float SectionStartTime(int section) const { return startTimes_[section]; }
   // Puts a section's start back, as a chart restored without replaying it needs.

@@ -12,21 +12,6 @@
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-
-// The times of the lines a replot replays, in order: up to the first line
-// without a pair of blanks, as the replay itself stops there.
-QList<double> ReplayedTimes(const QString& log) {
-  static const QString kPair = QStringLiteral("  ");
-  QList<double> times;
-  for (qsizetype from = 0, end; (end = log.indexOf(kLineEnd, from)) >= 0;
-       from = end + kLineEnd.size()) {
-    const qsizetype pair = log.indexOf(kPair, from);
-    if (pair < 0 || pair + kPair.size() > end) break;
-    times.append(NumericValue(log.mid(from, pair - from)));
-  }
-  return times;
-}
-
 // The replot lets the window's events run after every line, as a recording
 // does, so clicks and menus work while it runs. Putting each of tens of
 // thousands of lines on the screen as it comes costs far more than replaying
@@ -74,8 +59,8 @@ void MainWindow::AnalyzeData() {
   chart_->ResetForReplot();
   // Of a long recording the chart keeps only its last sections; knowing
   // where the replay ends, it draws no section it would clear again.
-  chart_->SkipReplayBefore(
-      FirstShownSectionAfter(ReplayedTimes(taken), SectionSecondsForLayout(st.stripChartSeconds)));
+  chart_->SkipReplayBefore(FirstShownSectionAfter(ReplotLineTimes(taken),
+                                                  SectionSecondsForLayout(st.stripChartSeconds)));
 
   // Every line with a time is replayed, also readings that are 0 or no number
   // (a logger's warm-up error frames, a reading that did not arrive): they are
