@@ -15,9 +15,6 @@
 
 namespace {
 constexpr int kTickMilliseconds = 100;
-// Rows of a recording are a tenth of a second apart; half that tells them
-// from rows out of order or at the same time.
-constexpr double kRisingRowSeconds = 0.05;
 const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 const QString kRawFileName = QStringLiteral("TempRAW.txt");
 const QString kSaveTitle = QStringLiteral("Save Data?");
@@ -63,9 +60,10 @@ void MainWindow::StartRecording() {
   {
     // Emptying the list is no choice of a row; the markers are hidden below.
     const QSignalBlocker quiet(List1);
-    pendingRows_.clear();
     List1->clear();
   }
+  // Whatever an opened file left there is no word on this recording.
+  Label7->clear();
   Timer1->setInterval(kTickMilliseconds);
   if (!Timer1->isActive()) Timer1->start();
   chart_->ResetForRecording();
@@ -144,12 +142,6 @@ void MainWindow::RunPass() {
 void MainWindow::ShowLoggedLine(const QString& line, double elapsedTime,
                                 const QString& readingText) {
   Text1->Append(line + rec.frameDelimiter);
-  const double rowTime = RowTime(line);
-  if (List1->count() == 0)
-    listRowsRising_ = true;
-  else if (!(rowTime >= newestRowTime_ + kRisingRowSeconds))
-    listRowsRising_ = false;
-  newestRowTime_ = rowTime;
   List1->addItem(line);
   const int newest = List1->count() - 1;
   // Selecting the new row runs the review cursor, which sets the time and the

@@ -66,6 +66,19 @@ ReplotLine ParseReplotLine(const QString& line) {
   return parsed;
 }
 
+QList<double> ReplotLineTimes(const QString& log) {
+  QList<double> times;
+  // Straight through the text: a log of hundreds of thousands of lines is
+  // not split into lines for this.
+  for (qsizetype from = 0, end; (end = log.indexOf(kLogLineEnd, from)) >= 0;
+       from = end + kLogLineEnd.size()) {
+    const qsizetype pair = log.indexOf(kReplotPair, from);
+    if (pair < 0 || pair + kReplotPair.size() > end) break;
+    times.append(NumericValue(log.mid(from, pair - from)));
+  }
+  return times;
+}
+
 bool IsPlainNumber(const QString& text) {
   qsizetype i = 0;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;

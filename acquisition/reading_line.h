@@ -4,6 +4,7 @@
 // file keeps it and the replot and the review cursor read it back. This is
 // the one place that writes such a line or takes one apart.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,10 @@ struct ReplotLine {
   QString readingText;
 };
 ReplotLine ParseReplotLine(const QString& line);
+
+// The times of the lines a replot of `log` replays, in order: up to the first
+// line without a pair of blanks, where the replot stops (ParseReplotLine).
+QList<double> ReplotLineTimes(const QString& log);
 
 // True for a reading text that is only a number: sign, digits, point, digits.
 bool IsPlainNumber(const QString& text);

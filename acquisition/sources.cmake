@@ -5,6 +5,7 @@ list(APPEND AFLOG_CORE_SOURCES
   acquisition/recorder_outcomes.cpp
   acquisition/headless_recording.cpp
   acquisition/reading_line.cpp
+  acquisition/reading_log.cpp
   acquisition/model_finder.cpp
   acquisition/port_identity.cpp
   acquisition/reconnect.cpp

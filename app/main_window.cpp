@@ -244,9 +244,7 @@ QStringList MainWindow::ListRows() {
   return List1->Rows();
 }
 
-void MainWindow::FlushPendingRows() {
-  if (!pendingRows_.isEmpty()) List1->addItems(std::exchange(pendingRows_, QStringList()));
-}
+void MainWindow::FlushPendingRows() { List1->ShowHeldItems(); }
 
 void MainWindow::Activate() {
   if (!ended_) SwitchToTC();

@@ -39,6 +39,7 @@ class TextHolder : public QWidget {
   const QString& Text() const { return text_; }
   void SetText(const QString& text) { text_ = text; }
   void Append(const QString& text) { text_ += text; }
+  void Reserve(qsizetype size) { text_.reserve(size); }
 
  private:
   QString text_;
@@ -237,6 +238,9 @@ class MainWindow : public QMainWindow {
   void OfferAdapterBinding(const PortIdentity& port);
   // Puts the replayed rows still held back into the list.
   void FlushPendingRows();
+  // Under the list: how much of an opened recording the chart shows, when
+  // not all of it.
+  void ShowHowMuchIsShown();
   // The file an export or report goes to, or nothing when the user cancels.
   std::optional<QString> AskWhereToSave(const QString& title, const QString& filter,
                                         const QString& suffix);
@@ -250,13 +254,6 @@ class MainWindow : public QMainWindow {
   bool ended_ = false;
   bool ending_ = false;
   bool firstActivationDone_ = false;  // a pass or Start's first read is waiting for a frame
-  // True while each row of the list is at least half a tenth of a second later
-  // than the one before it, as the rows of a recording are; the row nearest a
-  // time close to the newest row's is then the newest row, found without a scan.
-  bool listRowsRising_ = true;
-  double newestRowTime_ = 0;
-  // Rows of a replot not yet in the list: they go in a batch at a time.
-  QStringList pendingRows_;
   // Set for one UpdateScreen of a replot whose line the screen will not show.
   bool holdNeedle_ = false;
 };

@@ -1,5 +1,6 @@
 #include "display/chart_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/numeric.h"
@@ -69,9 +70,29 @@ int SectionForTime(double t, const float sectionStartTimes[kSectionCount]) {
   for (int i = 0; i < kSectionCount; ++i) {
     const double start = sectionStartTimes[i];
     const double next = sectionStartTimes[NextSection(i)];
-    if (t > start && (next < start || next == 0 || t < next)) return i;
+    if (t > start && (next < start || next == 0 || t <= next)) return i;
   }
   return 0;
+}
+
+qint64 TimelineSectionOf(double seconds, qint16 sectionSeconds) {
+  // Beyond 2^53 seconds a section number is no longer exact; such a time is
+  // no reading's anyway (an imported row at 1.7e15 s still gets a section).
+  constexpr double kLastSection = 9007199254740992.0;
+  if (sectionSeconds <= 0 || !(seconds > sectionSeconds)) return 0;
+  const double section = std::ceil(seconds / sectionSeconds) - 1;
+  return static_cast<qint64>(std::min(section, kLastSection));
+}
+
+qint64 FirstShownSectionAfter(const QList<double>& times, qint16 sectionSeconds) {
+  qint64 drawn = 0;
+  qint64 laidOut = 0;
+  for (const double t : times) {
+    const qint64 section = std::max(drawn, TimelineSectionOf(t, sectionSeconds));
+    if (section - drawn >= kSectionCount) laidOut = section;
+    drawn = section;
+  }
+  return std::max(laidOut, drawn - (kSectionCount - 1));
 }
 
 int SlotLeftPixels(int slot, int frameWidth) {
@@ -95,10 +116,14 @@ std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstL
   return std::nullopt;
 }
 
-qsizetype ListRowsToRemove(const QStringList& rows, const QString& firstLine) {
-  if (firstLine.isEmpty()) return 0;
-  const qsizetype row = rows.indexOf(firstLine);
-  return row < 0 ? 0 : row;
+QString ShowingLastText(double shownSeconds, double recordingSeconds) {
+  const auto text = [](double seconds, int decimals) {
+    return QString::number(seconds, 'f', decimals);
+  };
+  int decimals = 0;
+  if (std::round(shownSeconds) == std::round(recordingSeconds)) decimals = 1;
+  return QStringLiteral("showing the last %1 s of %2 s")
+      .arg(text(shownSeconds, decimals), text(recordingSeconds, decimals));
 }
 
 SectionTimeAnswer ParseSectionTimeAnswer(const QString& answer) {

@@ -58,19 +58,40 @@ std::array<int, kSectionCount> SectionSlotsAfterChange(int newestSection);
 int SlotLeftPixels(int slot, int frameWidth);
 int SectionWidthPixels(int frameWidth);
 
+// The section of the chart's timeline a reading's time belongs to, counting
+// from 0 at the chart's time zero: section k holds the times after k section
+// times up to k + 1 section times, its right edge included, and section 0 also
+// time 0 and anything before it. Live and replayed points are placed alike,
+// so a reading is drawn at its own time however the readings before it came.
+qint64 TimelineSectionOf(double seconds, qint16 sectionSeconds);
+
+// The timeline section a chart laid out before the readings at `times` (in
+// the order drawn) shows on its left once they are drawn: two before the last
+// one drawn, or the one where a gap wider than the whole chart started it
+// afresh, whichever is later.
+qint64 FirstShownSectionAfter(const QList<double>& times, qint16 sectionSeconds);
+
+// Readings further apart than this are not joined by the trace: the logger was
+// away (a pulled cable, a reconnect) and a line across the gap would show
+// readings that never came. A recording's readings are a tenth apart.
+constexpr double kTraceGapSeconds = 1.0;
+
 // The section a recorded time belongs to, from the elapsed seconds at which
 // each section starts: the first section i whose start lies before t and whose
 // follower n = NextSection(i) is older than it, not started yet (0), or starts
-// after t. 0 when no section qualifies.
+// at or after t (a time on a section's right edge is drawn in that section).
+// 0 when no section qualifies.
 int SectionForTime(double t, const float sectionStartTimes[kSectionCount]);
 
 // Where the recording log is cut when the oldest section is reused: the offset
 // of the first whole line equal to `firstLine`, everything before it going.
 // Nothing is cut (nullopt) when no line is equal to it or it is empty.
 std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstLine);
-// How many rows at the top of the reading list go: those before the first row
-// equal to `firstLine`. 0 when no row is equal to it or it is empty.
-qsizetype ListRowsToRemove(const QStringList& rows, const QString& firstLine);
+
+// What the line under the list says when the chart (or the list) shows only
+// the end of an opened recording: "showing the last 45 s of 13333 s", whole
+// seconds, or tenths where whole seconds would make the two look equal.
+QString ShowingLastText(double shownSeconds, double recordingSeconds);
 
 // The answer to the section time question. Empty when the user gave none
 // (Cancel or an empty field); otherwise the accepted seconds, or nothing when

@@ -1,6 +1,7 @@
 // The strip chart's entry points on the window: UpdateScreen hands each
-// reading to the needle and the chart, and the lines a reused section lets go
-// are cut from the log and the list here, since the chart knows neither.
+// reading to the needle and the chart, and the lines a live chart's reused
+// section lets go are cut from the log and the list here, since the chart
+// knows neither.
 #include <QAbstractItemModel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -34,14 +35,14 @@ void MainWindow::UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, do
                               QString& LastText1, qint16& UseRecordedTime, double Reading) {
   const bool laidOut = rec.recordingActive == 0;
   if (laidOut) ChartLayout();
-  chart_->TakeLine(LastText1);
   if (!std::exchange(holdNeedle_, false)) DrawGaugeNeedle(0, static_cast<float>(Reading));
   if (DoingStripChart == 2) {
     DoingStripChart = 1;
     StartOverFlag = 1;
     return;
   }
-  chart_->PlotPoint(Reading, RecordTime, UseRecordedTime == 1, laidOut);
+  // Live and replayed readings are placed alike, by the time they were logged with.
+  chart_->PlotPoint(Reading, RecordTime, LastText1, UseRecordedTime == 1, laidOut);
 }
 
 void MainWindow::ChartLayout() {
@@ -62,7 +63,8 @@ void MainWindow::TrimLogAndList(const QString& firstKept) {
   if (const auto offset = LogTrimOffset(Text1->Text(), firstKept); offset && *offset > 0)
     Text1->SetText(Text1->Text().mid(*offset));
 
-  if (const qsizetype drop = ListRowsToRemove(ListRows(), firstKept); drop > 0) {
+  FlushPendingRows();
+  if (const qsizetype drop = List1->Log().RowsBefore(firstKept); drop > 0) {
     // The selected row stays the same reading; only its index moves, which is
     // no new selection, so the review cursor is not asked to follow it.
     const QSignalBlocker quiet(List1);

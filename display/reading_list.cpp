@@ -15,13 +15,13 @@
 #include "display/quiet_scroll_bar.h"
 
 int ReadingRows::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(log_.ShownCount());
 }
 
 QVariant ReadingRows::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
     return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return rows_[index.row()].text();
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return log_.Row(index.row())->text();
   return {};
 }
 
@@ -31,37 +31,45 @@ Qt::ItemFlags ReadingRows::flags(const QModelIndex& index) const {
 }
 
 bool ReadingRows::removeRows(int row, int count, const QModelIndex& parent) {
-  if (parent.isValid() || count <= 0 || row < 0 || row + count > rows_.size()) return false;
+  if (parent.isValid() || count <= 0 || row != 0 || count > rowCount()) return false;
   beginRemoveRows(QModelIndex(), row, row + count - 1);
-  rows_.remove(row, count);
+  log_.DropFirst(count);
   endRemoveRows();
   return true;
 }
 
 void ReadingRows::Append(const QStringList& texts) {
-  if (texts.isEmpty()) return;
-  const int first = static_cast<int>(rows_.size());
-  beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-  for (const QString& text : texts) rows_.emplace_back(text);
+  // Rows held back come first: they were added before these.
+  const qsizetype adding = log_.HeldCount() + texts.size();
+  if (adding == 0) return;
+  const int first = rowCount();
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(adding) - 1);
+  log_.Append(texts);
   endInsertRows();
 }
 
+void ReadingRows::Hold(const QString& text) { log_.Hold(text); }
+
+void ReadingRows::Hold(const QString& text, double time, double reading) {
+  log_.Hold(text, time, reading);
+}
+
+void ReadingRows::ShowHeld() { Append({}); }
+
 void ReadingRows::Clear() {
   beginResetModel();
-  rows_.clear();
+  log_.Clear();
   endResetModel();
 }
 
 const ReadingListItem* ReadingRows::Item(int row) const {
-  if (row < 0 || row >= rows_.size()) return nullptr;
-  return &rows_[row];
+  if (row < 0 || row >= rowCount()) return nullptr;
+  return log_.Row(row);
 }
 
 int ReadingRows::RowOf(const ReadingListItem* item) const {
-  const ReadingListItem* first = rows_.constData();
-  const ReadingListItem* end = first + rows_.size();
-  if (!item || std::less<>()(item, first) || !std::less<>()(item, end)) return -1;
-  return static_cast<int>(item - first);
+  const qsizetype row = log_.IndexOf(item);
+  return row < log_.ShownCount() ? static_cast<int>(row) : -1;
 }
 
 ReadingList::ReadingList(QWidget* parent)
@@ -101,14 +109,23 @@ void ReadingList::clear() {
   rows_->Clear();
 }
 
-void ReadingList::RemoveFirstRows(int count) { rows_->removeRows(0, count); }
-
-QStringList ReadingList::Rows() const {
-  QStringList rows;
-  rows.reserve(count());
-  for (int row = 0; row < count(); ++row) rows.append(rows_->Item(row)->text());
-  return rows;
+void ReadingList::RemoveFirstRows(int count) {
+  rows_->removeRows(0, std::min(count, this->count()));
 }
+
+QStringList ReadingList::Rows() const { return rows_->Log().ShownTexts(); }
+
+void ReadingList::HoldItem(const QString& text) { rows_->Hold(text); }
+
+void ReadingList::HoldItem(const QString& text, double time, double reading) {
+  rows_->Hold(text, time, reading);
+}
+
+void ReadingList::ShowHeldItems() { rows_->ShowHeld(); }
+
+void ReadingList::ReserveItems(qsizetype count) { rows_->Reserve(count); }
+
+const ReadingLog& ReadingList::Log() const { return rows_->Log(); }
 
 QRect ReadingList::visualItemRect(const ReadingListItem* item) const {
   return visualRect(rows_->index(rows_->RowOf(item)));

@@ -11,16 +11,14 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-class ReadingListItem {
- public:
-  explicit ReadingListItem(QString text) : text_(std::move(text)) {}
-  QString text() const { return text_; }
+#include "acquisition/reading_log.h"
 
- private:
-  QString text_;
-};
+// A row of the list: its reading line, with its time and reading.
+using ReadingListItem = ReadingRow;
 
-// The rows, as a model the view and anyone watching for new rows can use.
+// The rows, as a model the view and anyone watching for new rows can use. It
+// shows the rows of a reading log; rows the log holds back (a replot's, put
+// in a batch at a time) are not in the model until they are shown.
 class ReadingRows : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -29,16 +27,22 @@ class ReadingRows : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Rows leave from the top only, as the chart lets the oldest go.
   bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
   void Append(const QStringList& texts);
+  void Hold(const QString& text);
+  void Hold(const QString& text, double time, double reading);
+  void Reserve(qsizetype count) { log_.Reserve(count); }
+  void ShowHeld();
   void Clear();
   // Valid until the rows next change.
   const ReadingListItem* Item(int row) const;
   int RowOf(const ReadingListItem* item) const;
+  const ReadingLog& Log() const { return log_; }
 
  private:
-  QList<ReadingListItem> rows_;
+  ReadingLog log_;
 };
 
 class ReadingList : public QAbstractItemView {
@@ -56,7 +60,18 @@ class ReadingList : public QAbstractItemView {
   void addItems(const QStringList& texts);
   void clear();
   void RemoveFirstRows(int count);
+  // The rows shown, top to bottom.
   QStringList Rows() const;
+  // A row kept back from the view until ShowHeldItems: a replot adds tens of
+  // thousands of rows, and showing them a batch at a time costs far less.
+  void HoldItem(const QString& text);
+  // The same, for a row made from its parts, with their numbers (ReadingRow).
+  void HoldItem(const QString& text, double time, double reading);
+  // Room for `count` more rows, so a long replot does not grow the rows by doubling.
+  void ReserveItems(qsizetype count);
+  void ShowHeldItems();
+  // Every row, shown and held back, with its time and reading.
+  const ReadingLog& Log() const;
   // Where the row is in the viewport, scrolled away or not.
   QRect visualItemRect(const ReadingListItem* item) const;
 

@@ -1,6 +1,8 @@
 #include "display/strip_chart.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <utility>
 
 #include "app/event_loop.h"
 #include "app/layout_helpers.h"
@@ -14,6 +16,7 @@ const QColor kGridColor(128, 128, 128);
 // (a fraction of a millisecond apart) at a fraction of the cost: each pass
 // over the events is a call into the system.
 constexpr unsigned kReplotLinesPerEvents = 64;
+constexpr double kGapTolerance = 1e-6;
 // Left edges of the sections as designed, in twips; a layout places them anew.
 constexpr int kDesignLeftsTwips[kSectionCount] = {0, 3360, 6720};
 // The "+" marker's centre stands this far right of and below its top-left
@@ -59,97 +62,149 @@ StripChart::StripChart(LiveClock liveClock, Settings settings, const QRect& plac
 
 void StripChart::ResetForRecording() {
   for (float& start : startTimes_) start = 0;
-  liveClockState_ = 2;
+  skipBefore_ = 0;
+  skipped_ = false;
   pointX_ = 0;
   previousX_ = 0;
   previousY_ = 0;
+  previousTime_ = 0;
 }
 
-void StripChart::ResetForReplot() {
-  previousX_ = 0;
-  previousY_ = 0;
-  recordedSectionBase_ = 0;
-  for (float& start : startTimes_) start = 0;
-}
+void StripChart::ResetForReplot() { ResetForRecording(); }
 
 float StripChart::Layout() {
   const ChartSettings settings = settings_();
-  wrapped_ = false;
   show();
   const int frameWidth = width();
   for (int d = 0; d < kSectionCount; ++d) {
     PictureBox* section = sections_[d];
-    section->setGeometry(SlotLeftPixels(d, frameWidth), section->y(),
-                         SectionWidthPixels(frameWidth), section->height());
+    section->setGeometry(section->x(), section->y(), SectionWidthPixels(frameWidth),
+                         section->height());
   }
-  const qint16 seconds = SectionSecondsForLayout(settings.sectionSeconds);
+  layoutSeconds_ = SectionSecondsForLayout(settings.sectionSeconds);
   for (int d = 0; d < kSectionCount; ++d) {
-    sections_[d]->Cls();
-    sections_[d]->SetScale(0, kSectionTopY, seconds, kSectionHeightY);
+    sections_[d]->SetScale(0, kSectionTopY, layoutSeconds_, kSectionHeightY);
     scaleLabels_[2 * d]->setText(ScaleText(settings.scaleMax));
     scaleLabels_[2 * d + 1]->setText(ScaleText(settings.scaleMin));
+  }
+  PlaceAfresh(0);
+  captions_[0]->setText(QStringLiteral("A/F"));
+  captions_[1]->setText(QStringLiteral("A/F2"));
+  // Section 0's grid is drawn a second time, as it always was.
+  FinishSection();
+  return liveClock_();
+}
+
+void StripChart::PlaceAfresh(qint64 firstSection) {
+  layoutSection_ = firstSection;
+  timelineSection_ = firstSection;
+  firstShownSection_ = firstSection;
+  wrapped_ = false;
+  PlaceInSlots();
+  for (int d = 0; d < kSectionCount; ++d) {
+    sections_[d]->Cls();
+    firstLines_[d].clear();
+    startTimes_[d] = 0;
     section_ = d;
     FinishSection();
   }
-  captions_[0]->setText(QStringLiteral("A/F"));
-  captions_[1]->setText(QStringLiteral("A/F2"));
-  section_ = 0;
-  FinishSection();
-  const float now = liveClock_();
-  sectionClockBase_ = now;
-  clockZero_ = now;
-  return now;
+  section_ = SectionOnTimeline(firstSection);
+  startTimes_[section_] = static_cast<float>(static_cast<double>(firstSection) * layoutSeconds_);
 }
 
-void StripChart::TakeLine(const QString& line) {
-  if (!firstLinePending_) return;
-  firstLines_[section_] = line;
-  firstLinePending_ = false;
+void StripChart::PlaceInSlots() {
+  // The oldest section shown on the left, the ones after it to its right.
+  const std::array<int, kSectionCount> slotOf =
+      SectionSlotsAfterChange(SectionOnTimeline(firstShownSection_ + kSectionCount - 1));
+  const int frameWidth = width();
+  for (int d = 0; d < kSectionCount; ++d)
+    sections_[d]->move(SlotLeftPixels(slotOf[d], frameWidth), sections_[d]->y());
 }
 
-void StripChart::PlotPoint(double reading, double recordTime, bool useRecordedTime,
-                           bool startsTrace) {
-  const ChartSettings scale = settings_();
-  const float y = NormaliseReading(reading, scale.scaleMin, scale.scaleMax, scale.scaleFactor);
-  if (useRecordedTime) {
-    pointX_ = static_cast<float>(recordTime) - recordedSectionBase_;
-  } else if (liveClockState_ == 1) {
-    pointX_ = liveClock_() - sectionClockBase_;
-  } else if (liveClockState_ == 2) {
-    // The first live point after Start: the section clock starts here, so the
-    // point keeps the x it was given (0).
-    sectionClockBase_ = liveClock_() - previousX_;
-    liveClockState_ = 1;
-  }
-  // A live point's events run when its pass returns to the loop, in the same
-  // repaint as the list and the readout; a replot lets them run now and then.
+void StripChart::SkipReplayBefore(qint64 timelineSection) {
+  skipBefore_ = timelineSection;
+  skipped_ = false;
+}
+
+void StripChart::PlotPoint(double reading, double recordTime, const QString& line,
+                           bool useRecordedTime, bool startsTrace) {
+  // A replot lets the events run now and then; a live point's run when its
+  // pass returns to the loop, in the same repaint as the list and the readout.
   if (useRecordedTime && ++replayedLines_ % kReplotLinesPerEvents == 0) LetEventsRun();
 
-  // A Start or an Open run during the events above may have laid the chart
-  // out anew, and a menu may have changed the thickness: the section and the
-  // settings are read afresh.
+  // A Start or an Open run during those events (or a section change's) may
+  // have laid the chart out anew, and a menu may have changed the thickness:
+  // the chart's state and the settings are read afresh after them.
+  // Never back to an earlier section: a time before the one drawn (a clock
+  // past midnight) stays in it, left of its edge.
+  const qint64 target = std::max(timelineSection_, TimelineSectionOf(recordTime, layoutSeconds_));
+  const ChartSettings scale = settings_();
+  const float y = NormaliseReading(reading, scale.scaleMin, scale.scaleMax, scale.scaleFactor);
+  if (useRecordedTime && target < skipBefore_) {
+    // A section the chart will have let go when the replot ends is neither
+    // drawn nor cleared; only the trace into the first point drawn starts here.
+    previousTime_ = recordTime;
+    previousY_ = y;
+    skipped_ = true;
+    return;
+  }
+  if (std::exchange(skipped_, false)) {
+    PlaceAfresh(skipBefore_);
+    previousX_ = static_cast<float>(previousTime_ - startTimes_[section_]);
+  }
+
+  // A step of a second, as the difference of two tenths gives it, is no gap.
+  const bool gap = !(recordTime - previousTime_ <= kTraceGapSeconds + kGapTolerance);
+  bool joined = !startsTrace && !gap;
+  // Sections drawn before were cleared for later times: their lines left the chart.
+  bool reused = false;
+  if (target > timelineSection_) {
+    if (target - timelineSection_ >= kSectionCount) {
+      // Nothing drawn would stay on the chart: it starts afresh at the point.
+      PlaceAfresh(target);
+      joined = false;
+      reused = true;
+    } else {
+      // The line towards the point runs on to the old section's right edge.
+      if (joined)
+        sections_[section_]->DrawLine(previousX_, previousY_,
+                                      static_cast<float>(recordTime - startTimes_[section_]), y,
+                                      kTraceColor, TracePenWidth(scale.lineThickness));
+      while (timelineSection_ < target) {
+        ChangeSection();
+        reused = reused || wrapped_;
+        // Its line comes in from the left of the new section.
+        previousX_ -= layoutSeconds_;
+      }
+    }
+  }
+
+  pointX_ = static_cast<float>(recordTime - startTimes_[section_]);
+  if (firstLinePending_) {
+    firstLines_[section_] = line;
+    firstLinePending_ = false;
+  }
+  if (reused && !useRecordedTime) emit SectionReused(FirstKeptLine());
+
   const ChartSettings settings = settings_();
-  PictureBox* section = sections_[section_ % kSectionCount];
+  PictureBox* section = sections_[section_];
   const int penWidth = TracePenWidth(settings.lineThickness);
-  if (startsTrace)
-    section->DrawLine(pointX_, y, pointX_, y, kTraceColor, penWidth);
-  else
+  if (joined)
     section->DrawLine(previousX_, previousY_, pointX_, y, kTraceColor, penWidth);
+  else
+    section->DrawLine(pointX_, y, pointX_, y, kTraceColor, penWidth);
   previousX_ = pointX_;
   previousY_ = y;
-  // A point exactly on the right edge still belongs to its section.
-  if (pointX_ > static_cast<float>(settings.sectionSeconds)) ChangeSection(useRecordedTime);
+  previousTime_ = recordTime;
 }
 
 void StripChart::FinishSection() {
   show();
-  if (wrapped_) emit SectionReused(firstLines_[NextSection(section_)]);
-  const qint16 seconds = settings_().sectionSeconds;
   PictureBox* section = sections_[section_];
-  const double right = seconds;
+  const double right = layoutSeconds_;
   section->DrawLine(0, 0, right, 0, kGridColor, 1, Qt::DotLine);
   section->DrawLine(0, 1, right, 1, kGridColor, 1, Qt::DotLine);
-  for (const float x : GridLinePositions(seconds))
+  for (const float x : GridLinePositions(layoutSeconds_))
     section->DrawLine(x, 0, x, 1, kGridColor, 1, Qt::DotLine);
   // Only the leftmost section carries the scale texts.
   for (int i = 0; i < kSectionCount; ++i) {
@@ -160,29 +215,35 @@ void StripChart::FinishSection() {
   firstLinePending_ = true;
 }
 
-void StripChart::ChangeSection(bool useRecordedTime) {
-  const int newest = NextSection(section_);
-  if (newest == 0) wrapped_ = true;
-  section_ = newest;
-  sections_[newest]->Cls();
-  if (wrapped_) {
-    const std::array<int, kSectionCount> slotOf = SectionSlotsAfterChange(newest);
-    const int frameWidth = width();
-    for (int i = 0; i < kSectionCount; ++i)
-      sections_[i]->move(SlotLeftPixels(slotOf[i], frameWidth), sections_[i]->y());
+void StripChart::ChangeSection() {
+  ++timelineSection_;
+  section_ = SectionOnTimeline(timelineSection_);
+  sections_[section_]->Cls();
+  firstLines_[section_].clear();
+  // Once the sections laid out are full, every change reuses the oldest:
+  // the newest goes to the right.
+  if (timelineSection_ - layoutSection_ >= kSectionCount) {
+    wrapped_ = true;
+    firstShownSection_ = timelineSection_ - (kSectionCount - 1);
+    PlaceInSlots();
   }
   LetEventsRun();
   FinishSection();
-  const float now = liveClock_();
-  sectionClockBase_ = now;
-  if (useRecordedTime) {
-    recordedSectionBase_ += static_cast<float>(settings_().sectionSeconds);
-    startTimes_[newest] = recordedSectionBase_;
-  } else {
-    startTimes_[newest] = now - clockZero_;
+  startTimes_[section_] =
+      static_cast<float>(static_cast<double>(timelineSection_) * layoutSeconds_);
+}
+
+QString StripChart::FirstKeptLine() const {
+  // Oldest first: the sections after the newest one, then the newest.
+  for (int step = 1; step <= kSectionCount; ++step) {
+    const QString& line = firstLines_[(section_ + step) % kSectionCount];
+    if (!line.isEmpty()) return line;
   }
-  // The next point's line starts at the new section's left edge.
-  previousX_ = 0;
+  return QString();
+}
+
+double StripChart::ShownFromSeconds() const {
+  return static_cast<double>(firstShownSection_) * layoutSeconds_;
 }
 
 int StripChart::SectionForTime(double t) const { return ::SectionForTime(t, startTimes_); }

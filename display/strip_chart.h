@@ -2,10 +2,13 @@
 // The strip chart, `Picture6`: three sections side by side (`Picture3(i)`),
 // each holding a section time of readings on its own retained image, with
 // their scale texts (`Label14`), review markers (`Label2`) and the captions
-// above them (`Label15`). Drawing fills the sections left to right; when the
-// last is full the oldest is cleared and moved to the right, and the chart
-// says which lines have left it (SectionReused) so the window can cut them
-// from the log and the list, which then never hold more than the chart shows.
+// above them (`Label15`). A reading is drawn in the section its time belongs
+// to, live or replayed alike. Drawing fills the sections left to right; when
+// the last is full the oldest is cleared and moved to the right, and a gap
+// wider than the whole chart starts it afresh. A live chart says which lines
+// have left it (SectionReused) so the window can cut them from the log and the
+// list, which then never hold more than the chart shows; a replot keeps every
+// line of its file.
 //
 // The chart owns its drawing state; it reads the live clock and its settings
 // through the functions it is given, at the moment it needs them, so a
@@ -49,42 +52,47 @@ class StripChart : public QWidget {
   QLabel* Marker(int i) const { return markers_[i]; }    // `Label2(i)`
   QLabel* Caption(int i) const { return captions_[i]; }  // `Label15(i)`
 
-  // Start of a live recording: no section has started yet, and the section
-  // clock starts at the first live point, which is drawn at x = 0.
+  // Start of a live recording, and of a replot: no section has started yet.
   void ResetForRecording();
-  // Start of a replot: x comes from the recorded times from 0 on.
   void ResetForReplot();
 
   // A new chart: every section cleared, placed and given its grid, the scale
   // texts and captions set, section 0 the one drawn. Returns the live clock
   // it read, the chart's time zero.
   float Layout();
-  // The line of the reading about to be handed to PlotPoint; the first line
-  // drawn in each section is kept, to say where the log is cut when that
-  // section is reused.
-  void TakeLine(const QString& line);
-  // Draws one reading: a dot when `startsTrace` (the first point of a new
-  // chart), else a line on from the previous point. Its x comes from
-  // `recordTime` when `useRecordedTime` (a replot), else from the live
-  // clock. A point past the right edge changes the section after it is drawn.
-  // Lets the window's events run before it draws.
-  void PlotPoint(double reading, double recordTime, bool useRecordedTime, bool startsTrace);
+  // Draws one reading, whose line is `line`, at `recordTime` seconds after the
+  // chart's time zero: a dot when `startsTrace` (the first point of a new
+  // chart) or after a gap, else a line on from the previous point. A time in
+  // a later section moves the chart on to it first. A replot
+  // (`useRecordedTime`) lets the window's events run now and then; a live
+  // point's run when its pass ends.
+  void PlotPoint(double reading, double recordTime, const QString& line, bool useRecordedTime,
+                 bool startsTrace);
+
+  // A replot whose drawing will end with `timelineSection` as the oldest
+  // section shown (FirstShownSectionAfter) need not draw the sections before
+  // it, which would be cleared again: its points there are passed over, and
+  // the chart is laid out afresh at that section by the first point after
+  // them, with the same picture at the end. Reset by ResetForReplot.
+  void SkipReplayBefore(qint64 timelineSection);
 
   int CurrentSection() const { return section_; }
   bool Wrapped() const { return wrapped_; }
   float PointX() const { return pointX_; }
   float PreviousX() const { return previousX_; }
   float PreviousY() const { return previousY_; }
-  float RecordedSectionBase() const { return recordedSectionBase_; }
-  // 2 = the section clock starts at the next live point, 1 = running, 0 = no
-  // live recording since the program started.
-  qint16 LiveClockState() const { return liveClockState_; }
   // Elapsed seconds at which section i's x is 0; 0 for a section not started.
   float SectionStartTime(int section) const { return startTimes_[section]; }
   // Puts a section's start back, as a chart restored without replaying it needs.
   void SetSectionStartTime(int section, float seconds) { startTimes_[section] = seconds; }
   // The section a recorded time is shown in.
   int SectionForTime(double t) const;
+  // Elapsed seconds at the left edge of the oldest section still shown.
+  double ShownFromSeconds() const;
+  // True when a reading at `seconds` lies in a section on the chart.
+  bool Shows(double seconds) const {
+    return TimelineSectionOf(seconds, layoutSeconds_) >= firstShownSection_;
+  }
 
   // The review cursor: every marker hidden (but `keep`'s), or section i's
   // marker placed at `recordedSeconds` and the normalised `height` and shown
@@ -93,14 +101,25 @@ class StripChart : public QWidget {
   void ShowMarker(int section, double recordedSeconds, double height);
 
  signals:
-  // Drawing has moved on to the oldest section: every line before
-  // `firstKeptLine` (the first drawn in the oldest section still shown) has
-  // left the chart.
+  // A live chart moved on to a section it had drawn before (or started
+  // afresh after a long gap): every line before `firstKeptLine` (the first
+  // drawn in the oldest section still shown) has left the chart.
   void SectionReused(const QString& firstKeptLine);
 
  private:
+  // Clears every section and puts them in their places, with their grids;
+  // `firstSection` of the timeline is drawn on the left.
+  void PlaceAfresh(qint64 firstSection);
+  // Each section to its slot, the oldest one shown on the left.
+  void PlaceInSlots();
+  // The section that draws a section of the timeline: they take turns.
+  static int SectionOnTimeline(qint64 timelineSection) {
+    return static_cast<int>(timelineSection % kSectionCount);
+  }
   void FinishSection();
-  void ChangeSection(bool useRecordedTime);
+  void ChangeSection();
+  // The first line drawn in the oldest section still shown that has one.
+  QString FirstKeptLine() const;
 
   LiveClock liveClock_;
   Settings settings_;
@@ -110,15 +129,18 @@ class StripChart : public QWidget {
   QLabel* captions_[kChartCaptionCount] = {};
 
   int section_ = 0;                // the section being drawn
-  bool wrapped_ = false;           // drawing went from the last section back to the first
-  bool firstLinePending_ = false;  // the next line taken is the first of section_
+  qint64 timelineSection_ = 0;     // which section of the timeline it shows
+  qint64 firstShownSection_ = 0;   // the timeline's section in the oldest one shown
+  qint64 layoutSection_ = 0;       // the timeline's section on the left after the layout
+  qint64 skipBefore_ = 0;          // a replot draws from this section of the timeline on
+  bool skipped_ = false;           // points before it were passed over
+  qint16 layoutSeconds_ = 15;      // seconds per section since the layout
+  bool wrapped_ = false;           // every section laid out was filled, and the oldest reused
+  bool firstLinePending_ = false;  // the next line drawn is the first of section_
   QString firstLines_[kSectionCount];
   float startTimes_[kSectionCount] = {};
-  float clockZero_ = 0;         // live clock at the layout
-  float sectionClockBase_ = 0;  // live clock at the current section's x = 0
-  qint16 liveClockState_ = 0;
   float pointX_ = 0;
   float previousX_ = 0, previousY_ = 0;
-  float recordedSectionBase_ = 0;  // replot: recorded time at the current section's x = 0
+  double previousTime_ = 0;  // recorded time of the previous point
   unsigned replayedLines_ = 0;
 };

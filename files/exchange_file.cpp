@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 
 #include "acquisition/reading_line.h"
 #include "app/app_state.h"
@@ -70,20 +71,18 @@ QStringList CommentLines(const QString& comments) {
   return lines;
 }
 
-// One record of a table and the line of the file it begins on (the first is 1).
-struct Record {
-  QStringList fields;
-  int line = 0;
-};
-
-// RFC 4180 records with `delimiter`: quoted fields may hold the delimiter,
-// doubled quotes and line breaks. CR LF, LF or a lone CR ends a record.
-QList<Record> Records(const QString& text, QChar delimiter) {
-  QList<Record> records;
+// RFC 4180 records with `delimiter`, handed to `take` one at a time with the
+// line of the file each begins on (the first is 1), until `take` says stop:
+// quoted fields may hold the delimiter, doubled quotes and line breaks. CR LF,
+// LF or a lone CR ends a record. One record at a time, so a log of hundreds of
+// thousands of rows is never held a second time as fields.
+void ForEachRecord(const QString& text, QChar delimiter,
+                   const std::function<bool(const QStringList&, int)>& take) {
   QStringList record;
   QString field;
   bool quoted = false;
   bool fieldStarted = false;
+  bool goOn = true;
   int line = 1;  // where text[i] stands
   int recordLine = 1;
   auto endField = [&] {
@@ -93,14 +92,14 @@ QList<Record> Records(const QString& text, QChar delimiter) {
   };
   auto endRecord = [&] {
     endField();
-    records.append({record, recordLine});
+    goOn = take(record, recordLine);
     record.clear();
   };
   // The CR of a CR LF is no line break of its own.
   auto endsLine = [&](qsizetype i) {
     return text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'));
   };
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  for (qsizetype i = 0; i < text.size() && goOn; ++i) {
     const QChar c = text[i];
     if (quoted) {
       if (c != u'"') {
@@ -126,8 +125,7 @@ QList<Record> Records(const QString& text, QChar delimiter) {
       fieldStarted = true;
     }
   }
-  if (fieldStarted || !field.isEmpty() || !record.isEmpty()) endRecord();
-  return records;
+  if (goOn && (fieldStarted || !field.isEmpty() || !record.isEmpty())) endRecord();
 }
 
 // A column name without its unit in brackets, lower case: "Time (s)" is "time".
@@ -217,61 +215,59 @@ bool IsMark(const QStringList& fields) { return fields.value(0).trimmed().starts
 // decimal mark of the whole file, but only where no number of those columns
 // has a point or a second comma: such a file could as well be writing
 // thousands, and a reading a thousand times too large is worse than a
-// refusal. The point, or nothing when `refusal` says why not.
-std::optional<QChar> DecimalMarkOf(const QList<Record>& records, qsizetype firstRow,
-                                   const Columns& columns, QString* refusal) {
-  int commaLine = 0;
-  int pointLine = 0;
-  for (qsizetype r = firstRow; r < records.size(); ++r) {
-    const Record& record = records[r];
-    if (IsMark(record.fields)) continue;
-    for (const int column : {columns.time, columns.value}) {
-      const QString text = record.fields.value(column).trimmed();
-      const QString line = QStringLiteral("line %1: \"%2\" ").arg(record.line).arg(text);
-      if (text.contains(u',')) {
-        // Text with a comma that is no number without it (a note) is no number at all.
-        if (!IsNumber(QString(text).remove(u','))) continue;
-        if (text.contains(u'.')) {
-          *refusal = line + QStringLiteral("has a comma and a point");
-          return std::nullopt;
-        }
-        if (text.count(u',') > 1) {
-          *refusal = line + QStringLiteral("has more than one comma");
-          return std::nullopt;
-        }
-        if (pointLine > 0) {
-          *refusal =
-              line + QStringLiteral("has a decimal comma, line %1 a decimal point").arg(pointLine);
-          return std::nullopt;
-        }
-        if (commaLine == 0) commaLine = record.line;
-      } else if (text.contains(u'.') && IsNumber(text)) {
-        if (commaLine > 0) {
-          *refusal =
-              line + QStringLiteral("has a decimal point, line %1 a decimal comma").arg(commaLine);
-          return std::nullopt;
-        }
-        if (pointLine == 0) pointLine = record.line;
-      }
+// refusal. Numbers before the first comma or point are whole and read alike
+// either way, so the mark can be settled as the rows come.
+class DecimalMark {
+ public:
+  // One text of the time or reading column on `line`; false, with `refusal`
+  // saying why, when the file cannot be read safely.
+  bool See(const QString& text, int line, QString* refusal) {
+    const QString where = QStringLiteral("line %1: \"%2\" ").arg(line).arg(text);
+    if (text.contains(u',')) {
+      // Text with a comma that is no number without it (a note) is no number at all.
+      if (!IsNumber(QString(text).remove(u','))) return true;
+      if (text.contains(u'.'))
+        return Refuse(where + QStringLiteral("has a comma and a point"), refusal);
+      if (text.count(u',') > 1)
+        return Refuse(where + QStringLiteral("has more than one comma"), refusal);
+      if (pointLine_ > 0)
+        return Refuse(
+            where + QStringLiteral("has a decimal comma, line %1 a decimal point").arg(pointLine_),
+            refusal);
+      if (commaLine_ == 0) commaLine_ = line;
+    } else if (text.contains(u'.') && IsNumber(text)) {
+      if (commaLine_ > 0)
+        return Refuse(
+            where + QStringLiteral("has a decimal point, line %1 a decimal comma").arg(commaLine_),
+            refusal);
+      if (pointLine_ == 0) pointLine_ = line;
     }
+    return true;
   }
-  return commaLine > 0 ? QChar(u',') : QChar(u'.');
-}
+  QChar Mark() const { return commaLine_ > 0 ? QChar(u',') : QChar(u'.'); }
+
+ private:
+  static bool Refuse(const QString& why, QString* refusal) {
+    *refusal = why;
+    return false;
+  }
+  int commaLine_ = 0;
+  int pointLine_ = 0;
+};
 
 // Nothing with an empty `refusal` when the records are no table of readings;
 // nothing with the reason when they are one that cannot be read safely.
-std::optional<ExchangeRead> ReadTable(const QList<Record>& records, QString* refusal) {
-  qsizetype header = 0;
+std::optional<ExchangeRead> ReadTable(const QString& text, QChar delimiter, QString* refusal) {
   std::optional<Columns> columns;
-  for (; header < records.size() && !columns; ++header) columns = ColumnsOf(records[header].fields);
-  if (!columns) return std::nullopt;
-  const std::optional<QChar> mark = DecimalMarkOf(records, header, *columns, refusal);
-  if (!mark) return std::nullopt;
-
+  DecimalMark mark;
+  bool refused = false;
   ExchangeRead read;
-  read.lambda = columns->lambda;
-  for (qsizetype r = header; r < records.size(); ++r) {
-    const QStringList& fields = records[r].fields;
+  ForEachRecord(text, delimiter, [&](const QStringList& fields, int line) {
+    if (!columns) {
+      columns = ColumnsOf(fields);
+      if (columns) read.lambda = columns->lambda;
+      return true;
+    }
     const QString first = fields.value(0);
     if (IsMark(fields)) {
       // "MARK 000 - text": the text is the comment line, empty ones included.
@@ -279,17 +275,25 @@ std::optional<ExchangeRead> ReadTable(const QList<Record>& records, QString* ref
       const qsizetype dash = text.indexOf(QStringLiteral(" - "));
       text = dash >= 0 ? text.mid(dash + 3) : text.trimmed();
       read.comments += text + QStringLiteral("\r\n");
-      continue;
+      return true;
+    }
+    for (const int column : {columns->time, columns->value}) {
+      if (!mark.See(fields.value(column).trimmed(), line, refusal)) {
+        refused = true;
+        return false;
+      }
     }
     double time = 0;
     // A units line, a blank line, or a line of another tool's own: no row.
-    if (!IsNumber(NumberText(fields.value(columns->time), *mark), &time)) continue;
+    if (!IsNumber(NumberText(fields.value(columns->time), mark.Mark()), &time)) return true;
     const QString reading =
-        ReadingTextFor(NumberText(fields.value(columns->value), *mark),
+        ReadingTextFor(NumberText(fields.value(columns->value), mark.Mark()),
                        columns->status >= 0 ? fields.value(columns->status) : QString());
     read.log += ReadingLineText(ElapsedTimeText(time), reading) + QStringLiteral("\r\n");
     ++read.rows;
-  }
+    return true;
+  });
+  if (!columns || refused) return std::nullopt;
   return read;
 }
 
@@ -405,7 +409,7 @@ std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes, QString* r
   // with semicolons where the comma is the decimal mark.
   QString why;
   for (const QChar delimiter : {QChar(u'\t'), QChar(u','), QChar(u';')}) {
-    if (std::optional<ExchangeRead> read = ReadTable(Records(text, delimiter), &why)) return read;
+    if (std::optional<ExchangeRead> read = ReadTable(text, delimiter, &why)) return read;
     if (!why.isEmpty()) break;
   }
   if (refusal) *refusal = why.isEmpty() ? kNoColumns : why;

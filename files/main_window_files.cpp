@@ -73,7 +73,6 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
     if (read.reached >= Reached::Comments) st.comments = read.comments;
     if (read.reached >= Reached::Log) {
       Text1->SetText(read.log);
-      pendingRows_.clear();
       List1->clear();  // AnalyzeData fills it again
     }
     if (!read.ok()) {

@@ -1,21 +1,17 @@
 // Looking back over a recording: the replot of an opened file, and the review
 // cursor placed from a chart click or a row of the reading list.
 #include <QLabel>
-#include <cmath>
 
 #include "acquisition/reading_line.h"
 #include "app/clock.h"
 #include "app/main_window.h"
 #include "app/numeric.h"
+#include "display/chart_geometry.h"
 #include "display/strip_chart.h"
-#include "files/review.h"
 
 namespace {
 
-// Within this of the newest row's time the newest row is the nearest, when
-// rows are at least kRisingRowSeconds (0.05 s) apart.
-constexpr double kNewestRowReachSeconds = 0.02;
-
+const QString kLineEnd = QStringLiteral("\r\n");
 // The replot lets the window's events run after every line, as a recording
 // does, so clicks and menus work while it runs. Putting each of tens of
 // thousands of lines on the screen as it comes costs far more than replaying
@@ -50,11 +46,21 @@ class ReplotScreen {
 void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
   rec.frameDelimiter = QStringLiteral("\r\n");
-  const QStringList lines = ReplotLines(Text1->Text());
+  // The log is replayed from its own text, a line at a time: a file of
+  // hundreds of thousands of readings is not held a second time as lines.
+  const QString taken = Text1->Text();
   Text1->SetText(QString());
   List1->clear();
+  // Rebuilt, the log and the list are about as long as the text taken, and
+  // are given their room at once instead of growing into it by doubling.
+  Text1->Reserve(taken.size());
+  List1->ReserveItems(taken.count(kLineEnd));
   rec.recordingActive = 0;
   chart_->ResetForReplot();
+  // Of a long recording the chart keeps only its last sections; knowing
+  // where the replay ends, it draws no section it would clear again.
+  chart_->SkipReplayBefore(FirstShownSectionAfter(ReplotLineTimes(taken),
+                                                  SectionSecondsForLayout(st.stripChartSeconds)));
 
   // Every line with a time is replayed, also readings that are 0 or no number
   // (a logger's warm-up error frames, a reading that did not arrive): they are
@@ -72,16 +78,21 @@ void MainWindow::AnalyzeData() {
     FlushPendingRows();
     shown = true;
   };
-  for (const QString& line : lines) {
+  // Text after the last line end is no whole line, and is not replayed.
+  for (qsizetype from = 0, end; (end = taken.indexOf(kLineEnd, from)) >= 0;
+       from = end + kLineEnd.size()) {
     if (Ended()) break;
-    const ReplotLine parsed = ParseReplotLine(line);
+    const ReplotLine parsed = ParseReplotLine(taken.mid(from, end - from));
     if (!parsed.hasPair) break;
     rec.elapsedTime = parsed.time;
     rec.currentReading = ReplotReadingText(parsed.readingText);
     reading = ReadingValue(rec.currentReading);
-    rec.lastLine = ReadingLineText(ElapsedTimeText(rec.elapsedTime), rec.currentReading);
-    Text1->Append(rec.lastLine + QStringLiteral("\r\n"));
-    pendingRows_.append(rec.lastLine);
+    const QString timeText = ElapsedTimeText(rec.elapsedTime);
+    rec.lastLine = ReadingLineText(timeText, rec.currentReading);
+    Text1->Append(rec.lastLine);
+    Text1->Append(kLineEnd);
+    // The row's time is its time text's number, its reading the reading's.
+    List1->HoldItem(rec.lastLine, NumericValue(timeText), reading);
     shown = false;
     if (screen.BeforeLine()) show();
     holdNeedle_ = !shown;
@@ -96,6 +107,22 @@ void MainWindow::AnalyzeData() {
     show();
     DrawGaugeNeedle(0, static_cast<float>(reading));
   }
+  ShowHowMuchIsShown();
+}
+
+void MainWindow::ShowHowMuchIsShown() {
+  // Every reading of the file stays in the log and the list; only the chart
+  // keeps to its last sections, which the line under the list then says.
+  const ReadingLog& rows = List1->Log();
+  QString note;
+  if (rows.Count() > 0 && !chart_->Shows(rows.Row(0)->Time())) {
+    const double first = rows.Row(0)->Time();
+    const double last = rows.Row(rows.Count() - 1)->Time();
+    note = ShowingLastText(last - chart_->ShownFromSeconds(), last - first);
+    // The list's end stands beside the chart, as at the end of a recording.
+    List1->scrollToBottom();
+  }
+  Label7->setText(note);
 }
 
 void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16& FromListFlag) {
@@ -112,30 +139,20 @@ void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16&
   chart_->HideMarkers(Index);
 
   const float target = MousX + chart_->SectionStartTime(Index);
-  const int newest = List1->count() - 1;
-  const QString newestText = List1->item(newest)->text();
-  int best = newest;
-  QString bestText = newestText;
-  // Rows half a tenth or more apart: none lies nearer than the newest to a
-  // time this close to it. This is the cursor of every reading of a
-  // recording, which must not cost more as the list grows.
-  if (!listRowsRising_ || std::fabs(RowTime(newestText) - target) >= kNewestRowReachSeconds) {
-    const QStringList rows = ListRows();
-    QList<double> rowTimes;
-    rowTimes.reserve(rows.size());
-    for (const QString& row : rows) rowTimes.append(RowTime(row));
-    best = NearestRow(rowTimes, target);
-    bestText = rows[best];
-  }
+  // The rows of a recording rise, and are searched by halves: this is the
+  // cursor of every reading of a recording, which must not cost more as the
+  // list grows, nor take long on an opened file of hundreds of thousands.
+  const int best = static_cast<int>(List1->Log().Nearest(target));
+  // Its time and reading, before the selection below may change the rows.
+  const double rowTime = List1->item(best)->Time();
+  const double reading = List1->item(best)->Reading();
 
   // A changed selection runs the list handler at once, which places the
   // cursor in the row's own section; it finds this row again, so the nesting
   // ends there.
   List1->setCurrentRow(best);
 
-  const double rowTime = RowTime(bestText);
   Label1[0]->setText(ElapsedTimeText(rowTime));
-  const double reading = RowReading(bestText);
   // Not held to the scale: a reading above it puts the marker out of sight,
   // while the readout and the needle still show it.
   chart_->ShowMarker(Index, rowTime, (reading - st.scaleMin) * st.scaleFactor);
@@ -148,9 +165,8 @@ void MainWindow::List1_Click() {
   // Emptying the list leaves no row selected; there is no reading to show.
   const ReadingListItem* selected = List1->currentItem();
   if (!selected) return;
-  const QString row = selected->text();
-  const double t = RowTime(row);
-  const double reading = RowReading(row);
+  const double t = selected->Time();
+  const double reading = selected->Reading();
   int section = chart_->SectionForTime(t);
   clickX = static_cast<float>(t - chart_->SectionStartTime(section));
   clickY = static_cast<float>((reading - st.scaleMin) * st.scaleFactor);

@@ -1,7 +1,6 @@
 list(APPEND AFLOG_CORE_SOURCES
   files/data_file.cpp
   files/file_name.cpp
-  files/review.cpp
   files/export_file.cpp
   files/exchange_file.cpp
   files/exchange_command.cpp

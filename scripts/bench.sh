@@ -96,6 +96,7 @@ done
 run bench_recording shown_env "$build/bench/bench_recording" --seconds "$record_seconds"
 run bench_read_comm hidden_env "$build/bench/bench_read_comm" --seconds 20
 run bench_replot shown_env "$build/bench/bench_replot" --shown --repeat 3
+run bench_open shown_env "$build/bench/bench_open" --shown
 run bench_startup shown_env "$build/bench/bench_startup" --shown --repeat 5
 if [ -n "$previous" ]; then
   run previous_replot shown_env "$previous/bench/bench_replot" --shown --repeat 3
@@ -157,6 +158,18 @@ if [ -n "$previous" ]; then
 fi
 replot_rows=$(pick "$logs/bench_replot.log" 's/.*open \+ replot +[0-9.]+ ms \(([0-9]+) rows\).*/\1/p')
 
+# open_figure FORMAT ROWS FIELD: one figure of bench_open's line for a case.
+open_figure() {
+  local expr
+  case "$3" in
+    ms) expr="s/^open $1 +$2 rows: +([0-9.]+) ms.*/\\1/p" ;;
+    mib) expr="s/^open $1 +$2 rows: .* -> +([0-9.]+) MiB \\(peak +([0-9.]+)\\).*/\\1/p" ;;
+    from) expr="s/^open $1 +$2 rows: .*resident +([0-9.]+) ->.*/\\1/p" ;;
+    peak) expr="s/^open $1 +$2 rows: .*\\(peak +([0-9.]+)\\).*/\\1/p" ;;
+  esac
+  pick "$logs/bench_open.log" "$expr"
+}
+
 startup=$(pick "$logs/bench_startup.log" 's/^startup median ([0-9.]+) ms.*/\1/p')
 startup_worst=$(pick "$logs/bench_startup.log" 's/^startup median [0-9.]+ ms, worst ([0-9.]+) ms.*/\1/p')
 
@@ -198,6 +211,12 @@ row "  previous build" "${previous_startup} ms" "" ""
 row "Replot of ${replot_rows} readings, window shown (median of 3)" "${replot} ms" "<= 150 ms" "$(below "$replot" 150)"
 row "  previous build" "${previous_replot} ms" "" ""
 row "  bare read-and-parse of the same file" "${parse} ms" "" ""
+for case in "data 45000" "data 200000" "msl 45000" "msl 200000"; do
+  set -- $case
+  open_ms=$(open_figure "$1" "$2" ms)
+  row "Open of a $2-reading $1 file, every reading kept, window shown" "${open_ms} ms" "<= 1500 ms" "$(below "$open_ms" 1500)"
+  row "  resident memory before -> after (peak)" "$(open_figure "$1" "$2" from) -> $(open_figure "$1" "$2" mib) MiB ($(open_figure "$1" "$2" peak))" "<= 150 MB" "$(below "$(open_figure "$1" "$2" peak)" 143)"
+done
 row "CPU per reading, passes back to back, near an empty list" "${list_empty} us (from ${list_empty_rows} rows)" "" ""
 row "  the same near a full chart of 1500-s sections" "${list_full} us (from ${list_full_rows} rows; ratio ${list_ratio})" "no growth" ""
 row "Frame's last byte to its list row, median / worst (hidden)" "${lat_median} / ${lat_worst} ms (${lat_rows} rows)" "< 20 / < 150 ms" "$verdict_latency"

@@ -20,6 +20,8 @@ class TstReadingLine : public QObject {
   void replotLines();
   void replotLine_data();
   void replotLine();
+  void replotLineTimes_data();
+  void replotLineTimes();
 };
 
 void TstReadingLine::initTestCase() {
@@ -153,6 +155,36 @@ void TstReadingLine::replotLine() {
   QTEST(parsed.hasPair, "hasPair");
   QTEST(parsed.time, "time");
   QTEST(parsed.hasPair ? ReplotReadingText(parsed.readingText) : QString(), "written");
+}
+
+void TstReadingLine::replotLineTimes_data() {
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QList<double>>("times");
+  QTest::newRow("every whole line") << "1.0   14.7\r\n1.1   14.8\r\n" << QList<double>{1.0, 1.1};
+  QTest::newRow("up to the first line without a pair of blanks, as the replot stops")
+      << "1.0   14.7\r\n\r\n3.0   14.9\r\n"
+      << QList<double>{1.0};
+  QTest::newRow("a last line without CR LF is not replayed")
+      << "1.0   14.7\r\n1.1   14.8" << QList<double>{1.0};
+  QTest::newRow("a pair in the next line does not count for this one")
+      << "1.0 14.7\r\n1.1   14.8\r\n"
+      << QList<double>{};
+  QTest::newRow("an error reading's line has its time") << "12.5   .000 Error\r\n"
+                                                        << QList<double>{12.5};
+  QTest::newRow("no text") << "" << QList<double>{};
+}
+
+void TstReadingLine::replotLineTimes() {
+  QFETCH(QString, log);
+  QTEST(ReplotLineTimes(log), "times");
+  // The times the replot itself takes from the same lines.
+  QList<double> replayed;
+  for (const QString& line : ReplotLines(log)) {
+    const ReplotLine parsed = ParseReplotLine(line);
+    if (!parsed.hasPair) break;
+    replayed.append(parsed.time);
+  }
+  QCOMPARE(ReplotLineTimes(log), replayed);
 }
 
 QTEST_GUILESS_MAIN(TstReadingLine)

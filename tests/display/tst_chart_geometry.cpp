@@ -25,8 +25,12 @@ class TstChartGeometry : public QObject {
   void slotPixels();
   void logTrimOffset_data();
   void logTrimOffset();
-  void listRowsToRemove_data();
-  void listRowsToRemove();
+  void timelineSectionOf_data();
+  void timelineSectionOf();
+  void firstShownSectionAfter_data();
+  void firstShownSectionAfter();
+  void showingLastText_data();
+  void showingLastText();
   void sectionTimeAnswer_data();
   void sectionTimeAnswer();
 };
@@ -193,24 +197,69 @@ void TstChartGeometry::logTrimOffset() {
   }
 }
 
-void TstChartGeometry::listRowsToRemove_data() {
-  QTest::addColumn<QStringList>("rows");
-  QTest::addColumn<QString>("firstLine");
-  QTest::addColumn<int>("removed");
-  const QStringList rows{".1   14.70", ".2   14.71", ".3   14.72", ".2   14.71"};
-  QTest::newRow("rows before the first equal row go") << rows << ".3   14.72" << 2;
-  QTest::newRow("the first of two equal rows counts") << rows << ".2   14.71" << 1;
-  QTest::newRow("first row: none go") << rows << ".1   14.70" << 0;
-  QTest::newRow("no equal row: none go") << rows << ".4   14.73" << 0;
-  QTest::newRow("a longer row is not equal") << rows << ".1   14.7" << 0;
-  QTest::newRow("empty first line: none go") << rows << "" << 0;
+void TstChartGeometry::timelineSectionOf_data() {
+  QTest::addColumn<double>("seconds");
+  QTest::addColumn<qint16>("sectionSeconds");
+  QTest::addColumn<qint64>("section");
+  QTest::newRow("time 0 is in the first section") << 0.0 << qint16(15) << qint64(0);
+  QTest::newRow("inside the first section") << 7.3 << qint16(15) << qint64(0);
+  QTest::newRow("a time on the right edge stays in its section") << 15.0 << qint16(15) << qint64(0);
+  QTest::newRow("just past the edge: the next section") << 15.1 << qint16(15) << qint64(1);
+  QTest::newRow("after a 6-s absence across the edge: where the time is")
+      << 19.8 << qint16(15) << qint64(1);
+  QTest::newRow("a 200,000-row log's last reading") << 13333.3 << qint16(15) << qint64(888);
+  QTest::newRow("a time before zero stays in the first section") << -3.0 << qint16(15) << qint64(0);
+  QTest::newRow("1500-second sections") << 4500.0 << qint16(1500) << qint64(2);
+  QTest::newRow("an imported row at 1.7e15 s") << 1.7e15 << qint16(5) << qint64(339999999999999);
+  QTest::newRow("no number is in the first section")
+      << std::numeric_limits<double>::quiet_NaN() << qint16(15) << qint64(0);
 }
 
-void TstChartGeometry::listRowsToRemove() {
-  QFETCH(QStringList, rows);
-  QFETCH(QString, firstLine);
-  QFETCH(int, removed);
-  QCOMPARE(ListRowsToRemove(rows, firstLine), qsizetype(removed));
+void TstChartGeometry::timelineSectionOf() {
+  QFETCH(double, seconds);
+  QFETCH(qint16, sectionSeconds);
+  QTEST(TimelineSectionOf(seconds, sectionSeconds), "section");
+}
+
+void TstChartGeometry::firstShownSectionAfter_data() {
+  QTest::addColumn<QList<double>>("times");
+  QTest::addColumn<qint64>("section");
+  QTest::newRow("nothing drawn: the layout's first") << QList<double>{} << qint64(0);
+  QTest::newRow("within the three sections laid out") << QList<double>{0, 20, 44.9} << qint64(0);
+  QTest::newRow("the fourth section: the first has gone")
+      << QList<double>{0, 20, 45.1} << qint64(1);
+  QTest::newRow("readings hours apart: each starts the chart afresh")
+      << QList<double>{0.1, 6000, 13333.3} << qint64(888);
+  QTest::newRow("a gap wider than the chart starts it afresh at the reading after it")
+      << QList<double>{0.1, 10, 70.1, 80} << qint64(4);
+  QTest::newRow("a gap of two sections is no fresh start")
+      << QList<double>{0.1, 10, 40} << qint64(0);
+  QTest::newRow("after a fresh start the chart moves on again")
+      << QList<double>{0.1, 70.1, 80, 100, 120} << qint64(5);
+  QTest::newRow("a time before the one drawn stays in its section")
+      << QList<double>{0.1, 20, 40, 50, 3} << qint64(1);
+}
+
+void TstChartGeometry::firstShownSectionAfter() {
+  QFETCH(QList<double>, times);
+  QTEST(FirstShownSectionAfter(times, 15), "section");
+}
+
+void TstChartGeometry::showingLastText_data() {
+  QTest::addColumn<double>("shown");
+  QTest::addColumn<double>("recording");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("the end of a long log") << 43.3 << 13333.2 << "showing the last 43 s of 13333 s";
+  QTest::newRow("the whole chart of 15-s sections")
+      << 45.0 << 180.0 << "showing the last 45 s of 180 s";
+  QTest::newRow("close enough to look equal: tenths")
+      << 44.8 << 45.1 << "showing the last 44.8 s of 45.1 s";
+}
+
+void TstChartGeometry::showingLastText() {
+  QFETCH(double, shown);
+  QFETCH(double, recording);
+  QTEST(ShowingLastText(shown, recording), "text");
 }
 
 void TstChartGeometry::sectionTimeAnswer_data() {

@@ -61,6 +61,8 @@ class TstStripChartWindow : public QObject {
   void traceWidthFollowsThickness();
   void pointOnTheRightEdgeStaysInItsSection();
   void wrapReusesTheOldestSectionAndTrims();
+  void readingsAfterALoggerAbsenceDrawnAtTheirTime_data();
+  void readingsAfterALoggerAbsenceDrawnAtTheirTime();
   void replotSectionsSpanRecordedTime();
   void stripChartTimeCommand_data();
   void stripChartTimeCommand();
@@ -239,11 +241,10 @@ void TstStripChartWindow::firstLivePointIsADotAtZero() {
   QCOMPARE(red.first().x(), 0);
   QVERIFY(ColorNear(box, 0, 0.5, kRed));
   QCOMPARE(w->chart().PointX(), 0.0f);
-  QCOMPARE(w->chart().LiveClockState(), qint16(1));
   // The next point draws a line on from the dot.
-  PlotLive(2, QStringLiteral("14.00"));
+  PlotLive(1, QStringLiteral("14.00"));
+  QVERIFY(ColorNear(box, 0.5, 0.5, kRed));
   QVERIFY(ColorNear(box, 1, 0.5, kRed));
-  QVERIFY(ColorNear(box, 2, 0.5, kRed));
 }
 
 void TstStripChartWindow::readingsOutsideTheScaleHeldToTheGridLines() {
@@ -277,9 +278,9 @@ void TstStripChartWindow::traceWidthFollowsThickness() {
   BeginLive(15);
   w->state().lineThickness = thickness;
   PlotLive(0);
-  PlotLive(8);
+  PlotLive(1);
   const PictureBox* box = w->Picture3[0];
-  const int column = Column(box, 4);
+  const int column = Column(box, 0.5);
   int red = 0;
   for (int r = 0; r < box->height(); ++r) red += box->Image().pixel(column, r) == kRed;
   QCOMPARE(red, rows);
@@ -295,22 +296,22 @@ void TstStripChartWindow::pointOnTheRightEdgeStaysInItsSection() {
   const StripChart& chart = w->chart();
   QCOMPARE(chart.CurrentSection(), 1);
   QCOMPARE(chart.Wrapped(), false);
-  QCOMPARE(chart.PreviousX(), 0.0f);
-  QCOMPARE(chart.SectionStartTime(1),
-           static_cast<float>(liveBase + 15.1) - static_cast<float>(liveBase));
-  // The crossing point was drawn in the old section, and the new one is clear.
-  QVERIFY(PixelsOf(w->Picture3[1], kRed).isEmpty());
+  // The first point past the edge is drawn at its own time in the new
+  // section, which starts a whole section time after the first.
+  QCOMPARE(chart.SectionStartTime(1), 15.0f);
+  QCOMPARE(chart.PreviousX(), static_cast<float>(15.1 - 15.0));
+  QVERIFY(ColorNear(w->Picture3[1], 0.1, 0.5, kRed));
   PlotLive(16.1);
   QVERIFY(ColorNear(w->Picture3[1], 1, 0.5, kRed));
 }
 
 void TstStripChartWindow::wrapReusesTheOldestSectionAndTrims() {
   BeginLive(5);
-  // One reading a second: t = 6, 12 and 18 cross a right edge.
-  for (int t = 0; t <= 17; ++t) PlotLive(t);
+  // One reading a second: t = 6, 11 and 16 are the first past a right edge.
+  for (int t = 0; t <= 15; ++t) PlotLive(t);
   QCOMPARE(w->chart().CurrentSection(), 2);
-  QCOMPARE(w->List1->count(), 18);
-  PlotLive(18);
+  QCOMPARE(w->List1->count(), 16);
+  PlotLive(16);
 
   const StripChart& chart = w->chart();
   const int frameWidth = w->Picture6->width();
@@ -323,26 +324,74 @@ void TstStripChartWindow::wrapReusesTheOldestSectionAndTrims() {
   QCOMPARE(w->Label14[2]->text(), QStringLiteral("17"));
   QCOMPARE(w->Label14[3]->text(), QStringLiteral("11"));
   for (int i = 0; i < 6; ++i) QCOMPARE(w->Label14[i]->isHidden(), i / 2 != 1);
-  // The first line drawn in section 1 was t = 7 (t = 6 crossed into it).
-  QCOMPARE(w->List1->item(0)->text(), LineAt(7));
-  QCOMPARE(w->List1->count(), 12);
-  QVERIFY(w->Text1->Text().startsWith(LineAt(7) + QStringLiteral("\r\n")));
-  QVERIFY(w->Text1->Text().endsWith(LineAt(18) + QStringLiteral("\r\n")));
-  QCOMPARE(w->Text1->Text().count(QStringLiteral("\r\n")), 12);
-  QCOMPARE(chart.SectionStartTime(0), 18.0f);
-  QVERIFY2(PixelsOf(w->Picture3[0], kRed).isEmpty(), "the reused section is cleared");
-
-  for (int t = 19; t <= 24; ++t) PlotLive(t);
+  // The first line drawn in section 1 was t = 6.
+  QCOMPARE(w->List1->item(0)->text(), LineAt(6));
+  QCOMPARE(w->List1->count(), 11);
+  QVERIFY(w->Text1->Text().startsWith(LineAt(6) + QStringLiteral("\r\n")));
+  QVERIFY(w->Text1->Text().endsWith(LineAt(16) + QStringLiteral("\r\n")));
+  QCOMPARE(w->Text1->Text().count(QStringLiteral("\r\n")), 11);
+  QCOMPARE(chart.SectionStartTime(0), 15.0f);
+  // The reused section was cleared: only the trace on into the new point at
+  // x = 1 is on it.
   QVERIFY(ColorNear(w->Picture3[0], 1, 0.5, kRed));
+  for (const QPoint& p : PixelsOf(w->Picture3[0], kRed))
+    QVERIFY2(p.x() <= Column(w->Picture3[0], 1) + 1, "the reused section is cleared");
+
+  for (int t = 17; t <= 21; ++t) PlotLive(t);
+  QVERIFY(ColorNear(w->Picture3[0], 3, 0.5, kRed));
   // The next change reuses section 1: section 2 goes left, 0 to the middle.
   QCOMPARE(chart.CurrentSection(), 1);
   QCOMPARE(w->Picture3[1]->x(), SlotLeftPixels(2, frameWidth));
   QCOMPARE(w->Picture3[2]->x(), 0);
   QCOMPARE(w->Picture3[0]->x(), SlotLeftPixels(1, frameWidth));
-  QCOMPARE(w->List1->item(0)->text(), LineAt(13));
-  QVERIFY(w->Text1->Text().startsWith(LineAt(13)));
+  QCOMPARE(w->List1->item(0)->text(), LineAt(11));
+  QVERIFY(w->Text1->Text().startsWith(LineAt(11)));
   QVERIFY(!w->Label14[4]->isHidden());
   QVERIFY(w->Label14[2]->isHidden());
+}
+
+void TstStripChartWindow::readingsAfterALoggerAbsenceDrawnAtTheirTime_data() {
+  QTest::addColumn<bool>("live");
+  QTest::newRow("live: climb at 19.8-21.5 s after a 6-s absence drawn there, not at 15.3-17 s")
+      << true;
+  QTest::newRow("replot of the same readings") << false;
+}
+
+void TstStripChartWindow::readingsAfterALoggerAbsenceDrawnAtTheirTime() {
+  QFETCH(bool, live);
+  BeginLive(15);
+  if (!live) w->chart().ResetForReplot();
+  const auto plot = [&](double t, double reading) {
+    const QString text = QString::number(reading, 'f', 2);
+    if (live) {
+      PlotLive(t, text);
+    } else {
+      RecordingState& rs = w->recording();
+      rs.currentReading = text;
+      rs.elapsedTime = t;
+      rs.lastLine = LineAt(t, text);
+      qint16 startOver = 0;
+      qint16 useRecordedTime = 1;
+      w->UpdateScreen(startOver, w->state().doingStripChart, rs.elapsedTime, rs.lastLine,
+                      useRecordedTime, ReadingValue(rs.currentReading));
+    }
+  };
+  // Lean cruise to 14.0 s; the logger is away for 5.8 s; a climb from 11 to
+  // 16.1 follows it from 19.8 to 21.5 s.
+  for (int tenth = 0; tenth <= 140; ++tenth) plot(tenth / 10.0, 16.5);
+  for (int tenth = 198; tenth <= 215; ++tenth) plot(tenth / 10.0, 11 + (tenth - 198) * 0.3);
+
+  const PictureBox* next = w->Picture3[1];
+  QCOMPARE(w->chart().SectionStartTime(1), 15.0f);
+  // The climb's first and last readings stand at their own times.
+  QVERIFY(ColorNear(next, 4.8, NormaliseReading(11, 11, 17, 1.0 / 6), kRed));
+  QVERIFY(ColorNear(next, 6.5, NormaliseReading(16.1, 11, 17, 1.0 / 6), kRed));
+  for (const QPoint& p : PixelsOf(next, kRed))
+    QVERIFY2(p.x() >= Column(next, 4.8) - 1, "nothing is drawn where no reading came");
+  // No line runs from the last reading before the absence to the edge.
+  const PictureBox* first = w->Picture3[0];
+  for (const QPoint& p : PixelsOf(first, kRed))
+    QVERIFY2(p.x() <= Column(first, 14.0) + 1, "the trace breaks across the absence");
 }
 
 void TstStripChartWindow::replotSectionsSpanRecordedTime() {
@@ -359,14 +408,17 @@ void TstStripChartWindow::replotSectionsSpanRecordedTime() {
   PlotRecorded(6.0);
   QCOMPARE(chart.CurrentSection(), 1);
   QCOMPARE(chart.SectionStartTime(1), 5.0f);
-  // A gap of more than a section moves on one section per line.
+  // A gap wider than the chart starts it afresh with the section the next
+  // line's time belongs to, not one section on per line.
+  // 30 s lies in the timeline's sixth section (25-30 s), drawn by section 2.
   PlotRecorded(30.0);
   QCOMPARE(chart.CurrentSection(), 2);
-  QCOMPARE(chart.SectionStartTime(2), 10.0f);
+  QCOMPARE(chart.Wrapped(), false);
+  QCOMPARE(chart.SectionStartTime(2), 25.0f);
+  QCOMPARE(w->Picture3[2]->x(), 0);
   PlotRecorded(31.0);
   QCOMPARE(chart.CurrentSection(), 0);
-  QCOMPARE(chart.SectionStartTime(0), 15.0f);
-  QCOMPARE(chart.RecordedSectionBase(), 15.0f);
+  QCOMPARE(chart.SectionStartTime(0), 30.0f);
 }
 
 void TstStripChartWindow::stripChartTimeCommand_data() {

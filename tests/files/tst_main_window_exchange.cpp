@@ -300,7 +300,8 @@ void TstMainWindowExchange::reviewReportWritesOnePdf() {
 }
 
 void TstMainWindowExchange::reviewReportCoversTheWholeSavedRecording() {
-  // Five-second sections: the list keeps only the last three after a replot.
+  // Five-second sections: the chart shows only the last three after a
+  // replot, while the list keeps every reading of the file.
   WindowFixture f;
   f.WriteSettings(" 5 \r\n\r\n\r\n\r\n\r\n 0 \r\n 0 \r\n\r\n\r\n 100 \r\n 1 \r\n");
   MainWindow& w = f.Start();
@@ -311,7 +312,7 @@ void TstMainWindowExchange::reviewReportCoversTheWholeSavedRecording() {
   QVERIFY(SaveWholeFile(path, DataFileBytes(content)).ok());
   f.prompts.ChooseFile(path);
   w.mnuOpen_Click();
-  QVERIFY(w.List1->count() < 300);
+  QCOMPARE(w.List1->count(), 300);
   const QString report = f.Path(QStringLiteral("long.pdf"));
   f.prompts.ChooseFile(report);
   w.mnuReviewReport_Click();

@@ -1,12 +1,16 @@
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
+#include "acquisition/reading_line.h"
 #include "app/numeric.h"
 #include "display/gauge.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
 #include "files/data_file.h"
+#include "files/exchange_file.h"
 #include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"
 
@@ -14,7 +18,9 @@
 class TstMainWindowReview : public QObject {
   Q_OBJECT
  private slots:
-  void replotKeepsTheLastThreeSections();
+  void replotKeepsEveryLineAndChartsTheLastThreeSections();
+  void openKeepsEveryReadingOfTheFile_data();
+  void openKeepsEveryReadingOfTheFile();
   void clickNearSectionEdgePicksTheNearestReading();
   void equalTimesPickTheFirstRow();
   void readoutAndMarker_data();
@@ -39,6 +45,40 @@ void OpenLog(WindowFixture& f, MainWindow& w, const QString& log) {
   QCOMPARE(f.prompts.Pending(), 0);
 }
 
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Times a tenth apart from `from` to `to` tenths of a second, both included.
+QList<double> Tenths(int from, int to) {
+  QList<double> times;
+  for (int tenth = from; tenth <= to; ++tenth) times.append(tenth / 10.0);
+  return times;
+}
+
+// A recording at `times` in one of the files Open reads: the program's data
+// file, or a tab-separated MSL or a CSV log of another tool.
+QByteArray RecordingBytes(const QString& format, const QList<double>& times) {
+  QString text;
+  for (int i = 0; i < times.size(); ++i) {
+    const QString time = QString::number(times[i], 'f', 1);
+    const QString reading = QString::number(12 + (i % 50) / 10.0, 'f', 2);
+    if (format == QStringLiteral("msl"))
+      text += time + u'\t' + reading + QStringLiteral("\t\r\n");
+    else if (format == QStringLiteral("csv"))
+      text += time + u',' + reading + QStringLiteral(",\r\n");
+    else
+      text += time + QStringLiteral("   ") + reading + QStringLiteral("\r\n");
+  }
+  if (format == QStringLiteral("msl"))
+    return "\"A run\"\r\nTime\tAFR\tStatus\r\ns\tAFR\t\r\n" + text.toLatin1();
+  if (format == QStringLiteral("csv")) return "Time (s),AFR,Status\r\n" + text.toLatin1();
+  DataFileContent content;
+  content.log = text;
+  return DataFileBytes(content);
+}
+
 QPoint MarkerPlace(MainWindow& w, int section, double rowTime, double reading) {
   const AppState& st = w.state();
   const double x = rowTime - w.chart().SectionStartTime(section);
@@ -53,7 +93,7 @@ void ClickSection(MainWindow& w, int section, double x, double y) {
 
 }  // namespace
 
-void TstMainWindowReview::replotKeepsTheLastThreeSections() {
+void TstMainWindowReview::replotKeepsEveryLineAndChartsTheLastThreeSections() {
   WindowFixture f;
   MainWindow& w = f.Start();
   // Left over from a long live recording; a replot starts from 0.
@@ -68,23 +108,103 @@ void TstMainWindowReview::replotKeepsTheLastThreeSections() {
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   OpenLog(f, w, log);
 
-  // Four 15-second sections were replayed; the first one left the list and
-  // the log when the chart wrapped. Section 1 begins with the first line drawn
-  // in it (15.1 still crossed section 0's right edge).
+  // Four 15-second sections were replayed; the chart shows the last three,
+  // and the list and the log keep every line of the file.
   const QStringList rows = Rows(w.List1);
-  QCOMPARE(rows.first(), QStringLiteral("15.2   12.20"));
+  QCOMPARE(rows.first(), QStringLiteral(".1   12.10"));
   QCOMPARE(rows.last(), QStringLiteral("60.0   12.00"));
-  QCOMPARE(rows.size(), 449);
+  QCOMPARE(rows.size(), 600);
   QCOMPARE(w.Text1->Text(), rows.join("\r\n") + "\r\n");
   QCOMPARE(w.chart().SectionStartTime(0), 45.0f);
   QCOMPARE(w.chart().SectionStartTime(1), 15.0f);
   QCOMPARE(w.chart().SectionStartTime(2), 30.0f);
+  QCOMPARE(w.Label7->text(), QStringLiteral("showing the last 45 s of 60 s"));
   QCOMPARE(w.Label1[0]->text(), QStringLiteral("60.0"));
   QCOMPARE(w.Label11[0]->text(), QStringLiteral("12.00"));
   QCOMPARE(w.recording().frameDelimiter, QStringLiteral("\r\n"));
   // The list is laid out to its last row when the replot returns.
   QVERIFY(w.List1->visualItemRect(w.List1->item(rows.size() - 1)).isValid());
   QVERIFY(w.centralWidget()->updatesEnabled());
+}
+
+void TstMainWindowReview::openKeepsEveryReadingOfTheFile_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<QList<double>>("times");
+  QTest::addColumn<QString>("note");
+  QTest::newRow("200 rows with a 60-s gap keep all 200 after Open and Save")
+      << "data" << Tenths(1, 100) + Tenths(701, 800) << "showing the last 20 s of 80 s";
+  QTest::newRow("a 180-s log keeps every reading, not only 150.3-180 s")
+      << "data" << Tenths(1, 1800) << "showing the last 45 s of 180 s";
+  QTest::newRow("an MSL log of 2000 rows keeps them all")
+      << "msl" << Tenths(1, 2000) << "showing the last 35 s of 200 s";
+  QTest::newRow("a CSV log from 1000 s on keeps every row")
+      << "csv" << Tenths(10001, 11000) << "showing the last 35 s of 100 s";
+  QTest::newRow("a recording the chart holds whole: no word under the list")
+      << "data" << Tenths(1, 300) << "";
+}
+
+void TstMainWindowReview::openKeepsEveryReadingOfTheFile() {
+  QFETCH(QString, format);
+  QFETCH(QList<double>, times);
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  f.launcher.available = {"xdg-open"};
+  w.state().stripChartSeconds = 15;
+  const QString opened = f.Path("AFFiles/run." + format);
+  {
+    QFile file(opened);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(RecordingBytes(format, times));
+  }
+  f.prompts.ChooseFile(opened);
+  w.mnuOpen_Click();
+
+  const qsizetype readings = times.size();
+  QCOMPARE(w.List1->count(), readings);
+  const QString firstRow = w.List1->item(0)->text();
+  QVERIFY2(firstRow.startsWith(ElapsedTimeText(times.first()) + "   "), qPrintable(firstRow));
+  QCOMPARE(LinesEndedBy(w.Text1->Text(), "\r\n").size(), readings);
+  QTEST(w.Label7->text(), "note");
+  // The list ends beside the chart: its last row is in view.
+  QFETCH(QString, note);
+  const QRect lastRow = w.List1->visualItemRect(w.List1->item(w.List1->count() - 1));
+  QCOMPARE(w.List1->viewport()->rect().contains(lastRow), !note.isEmpty());
+
+  // Save As writes every reading.
+  const QString saved = f.Path("AFFiles/saved");
+  f.prompts.ChooseFile(saved);
+  w.mnuSaveAs_Click();
+  const DataFileRead read = ReadDataFile(Contents(saved));
+  QVERIFY(read.ok());
+  const QStringList savedLines = ReadingLinesOfLog(read.log);
+  QCOMPARE(savedLines.size(), readings);
+  QCOMPARE(savedLines.first(), firstRow);
+
+  // Export: every row in the export file, shown after its notice.
+  f.prompts.Answer(PromptAnswer::Ok);
+  w.Command3_Click();
+  QCOMPARE(LinesEndedBy(QString::fromLatin1(Contents(f.Path("Export.txt"))), "\r\n").size(),
+           readings);
+
+  // Export As: a CSV row for every reading, after the names.
+  const QString csv = f.Path("AFFiles/saved.csv");
+  f.prompts.ChooseFile(csv);
+  w.mnuExportAs_Click();
+  QCOMPARE(Contents(csv).count("\r\n"), readings + 1);
+  QCOMPARE(f.prompts.Pending(), 0);
+
+  // The review report counts every reading of the file.
+  const QString report = f.Path("AFFiles/saved.pdf");
+  f.prompts.ChooseFile(report);
+  w.mnuReviewReport_Click();
+  QVERIFY(Contents(report).startsWith("%PDF"));
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdftotext.isEmpty()) QSKIP("poppler-utils (pdftotext) is not installed");
+  QProcess text;
+  text.start(pdftotext, {report, QStringLiteral("-")});
+  QVERIFY(text.waitForFinished(60000));
+  const QByteArray page = text.readAllStandardOutput();
+  QVERIFY2(page.contains("Readings: " + QByteArray::number(readings)), page.constData());
 }
 
 void TstMainWindowReview::clickNearSectionEdgePicksTheNearestReading() {

@@ -1,8 +1,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include "acquisition/reading_log.h"
 #include "display/chart_geometry.h"
-#include "files/review.h"
 
 // The review cursor's search: the nearest row and a time's section.
 class TstReview : public QObject {
@@ -58,6 +58,12 @@ void TstReview::sectionForTime_data() {
   QTest::newRow("wrapped: oldest shown is section 1") << 45.f << 15.f << 30.f << 16.0 << 1;
   QTest::newRow("wrapped: section 2 up to section 0's start") << 45.f << 15.f << 30.f << 44.0 << 2;
   QTest::newRow("live, second section started") << 0.f << 15.3f << 0.f << 99.0 << 1;
+  // Readings are placed by their time: one on a section's right edge is drawn
+  // in that section, also once the chart has wrapped.
+  QTest::newRow("wrapped: a time on the oldest section's right edge is in it")
+      << 45.f << 15.f << 30.f << 30.0 << 1;
+  QTest::newRow("wrapped: a time on the middle section's right edge is in it")
+      << 45.f << 15.f << 30.f << 45.0 << 2;
 }
 
 void TstReview::sectionForTime() {
