@@ -43,6 +43,7 @@ class TstLiveViewServer : public QObject {
   void streamOrder();
   void stateAndSettings();
   void clientsComeAndGo();
+  void clientsThatTalk();
   void security_data();
   void security();
 
@@ -260,6 +261,29 @@ void TstLiveViewServer::clientsComeAndGo() {
   server.Stop();
   QTRY_VERIFY_WITH_TIMEOUT(!two.IsOpen(), 20000);
   QCOMPARE(server.ClientCount(), 0);
+}
+
+void TstLiveViewServer::clientsThatTalk() {
+  LiveViewServer server;
+  QVERIFY(server.Start(LiveViewAddress{}));
+  const QUrl url(QStringLiteral("ws://127.0.0.1:%1/live").arg(server.Port()));
+  StreamClient pinging(url);
+  StreamClient talking(url);
+  QVERIFY(pinging.WaitForMessages(1) && talking.WaitForMessages(1));
+  // Frames from a stream are not request headers: 40 KB of pings, with no
+  // empty line among them, leave the stream as it was.
+  int pongs = 0;
+  connect(&pinging.Socket(), &QWebSocket::pong, this, [&] { ++pongs; });
+  for (int i = 0; i < 320; ++i) pinging.Socket().ping(QByteArray(125, 'p'));
+  QTRY_COMPARE_WITH_TIMEOUT(pongs, 320, 20000);
+  tenths_ = 0;
+  PublishAndExpect(server, pinging, 5);
+  // A message bigger than a client ever needs to send closes that stream alone.
+  talking.Socket().sendTextMessage(QString(4096, u'x'));
+  QTRY_VERIFY_WITH_TIMEOUT(!talking.IsOpen(), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(server.ClientCount(), 1, 20000);
+  PublishAndExpect(server, pinging, 5);
+  QTRY_COMPARE_WITH_TIMEOUT(server.ConnectionCount(), 1, 20000);
 }
 
 void TstLiveViewServer::security_data() {
