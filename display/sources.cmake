@@ -13,3 +13,8 @@ list(APPEND AFLOG_UI_SOURCES
   display/strip_chart.cpp
   display/main_window_chart.cpp
 )
+list(APPEND AFLOG_LIVE_SOURCES
+  display/live_view_messages.cpp
+  display/live_view_gate.cpp
+  display/live_view_server.cpp
+)

@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
-  qt6-base-dev qt6-serialport-dev
+  qt6-base-dev qt6-serialport-dev qt6-httpserver-dev qt6-websockets-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool twm xfonts-base x11-utils imagemagick poppler-utils xdg-utils
   desktop-file-utils appstream dpkg-dev file clang-format help2man lintian
+  chromium
 )
 
 missing=()
