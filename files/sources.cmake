@@ -6,6 +6,7 @@ list(APPEND AFLOG_CORE_SOURCES
   files/exchange_command.cpp
   files/review_report.cpp
   files/review_report_page.cpp
+  files/mixture_table.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   files/main_window_files.cpp
