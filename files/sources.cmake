@@ -14,4 +14,5 @@ list(APPEND AFLOG_UI_SOURCES
   files/main_window_export.cpp
   files/main_window_exchange.cpp
   files/comments_dialog.cpp
+  files/mixture_table_window.cpp
 )
