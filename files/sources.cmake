@@ -6,6 +6,7 @@ list(APPEND AFLOG_CORE_SOURCES
   files/exchange_command.cpp
   files/review_report.cpp
   files/review_report_page.cpp
+  files/mixture_table.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   files/main_window_files.cpp
@@ -13,4 +14,5 @@ list(APPEND AFLOG_UI_SOURCES
   files/main_window_export.cpp
   files/main_window_exchange.cpp
   files/comments_dialog.cpp
+  files/mixture_table_window.cpp
 )
