@@ -11,12 +11,12 @@
 
 #include "acquisition/frame_reader.h"
 #include "acquisition/port_names.h"
-#include "acquisition/reading_line.h"
 #include "acquisition/serial_port.h"
-#include "app/clock.h"
-#include "app/event_loop.h"
-#include "app/paths.h"
-#include "app/prompts.h"
+#include "base/clock.h"
+#include "base/event_loop.h"
+#include "base/paths.h"
+#include "base/prompts.h"
+#include "base/reading_line.h"
 
 namespace {
 constexpr int kFirstPort = 1;

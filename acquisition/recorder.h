@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "acquisition/model_finder.h"
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 class Clock;
 class Prompts;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/numeric.h"
+#include "base/numeric.h"
 
 namespace {
 constexpr qint16 kFallbackSectionSeconds = 15;

@@ -11,7 +11,7 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include "acquisition/reading_log.h"
+#include "base/reading_log.h"
 
 // A row of the list: its reading line, with its time and reading.
 using ReadingListItem = ReadingRow;

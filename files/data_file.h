@@ -19,7 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 
 inline const QString kDataFileTag =
     QStringLiteral("QMR-") + QStringLiteral("AF-UEGO") + QStringLiteral("*1.10");

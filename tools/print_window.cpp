@@ -9,10 +9,10 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/main_window.h"
-#include "app/paths.h"
-#include "app/prompts.h"
+#include "base/paths.h"
+#include "base/prompts.h"
 #include "tools/print_fit.h"
+#include "window/main_window.h"
 
 namespace {
 

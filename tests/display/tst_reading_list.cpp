@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/layout_helpers.h"
+#include "base/layout_helpers.h"
 #include "display/reading_list.h"
 
 namespace {
