@@ -69,7 +69,7 @@ void MainWindow::mnuPrint_Click() {
   while (sv.clock->WholeSecondsNow() <= deadline) WaitForEventsBriefly();
 
   const QImage picture = Picture1->Image();
-  PrintOrSavePdf(*this,
+  PrintOrSavePdf(*this, sv,
                  [&picture](QPrinter& printer) { return PrintImageFitted(printer, picture); });
   QApplication::restoreOverrideCursor();
 }
@@ -83,7 +83,8 @@ void MainWindow::mnuAbout_Click() {
   if (!frmAbout)
     frmAbout = new AboutDialog(
         st.programKindName, [this] { Activate(); },
-        [this](const std::function<bool(QPrinter&)>& draw) { PrintOrSavePdf(*this, draw); }, this);
+        [this](const std::function<bool(QPrinter&)>& draw) { PrintOrSavePdf(*this, sv, draw); },
+        this);
   frmAbout->show();
   frmAbout->raise();
   frmAbout->activateWindow();
