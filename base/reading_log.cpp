@@ -6,6 +6,23 @@
 
 #include "base/reading_line.h"
 
+namespace {
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+}  // namespace
+
+std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstLine) {
+  if (firstLine.isEmpty()) return std::nullopt;
+  // Only a whole line counts, as in the list: a line whose tail happens to
+  // spell the first line (the same time, a longer reading) must not be taken.
+  for (qsizetype at = log.indexOf(firstLine); at >= 0; at = log.indexOf(firstLine, at + 1)) {
+    const qsizetype end = at + firstLine.size();
+    const bool startsLine = at == 0 || IsLineBreak(log.at(at - 1));
+    const bool endsLine = end == log.size() || IsLineBreak(log.at(end));
+    if (startsLine && endsLine) return at;
+  }
+  return std::nullopt;
+}
+
 int NearestRow(const QList<double>& rowTimes, double target) {
   if (rowTimes.isEmpty()) return -1;
   int best = 0;
@@ -56,6 +73,45 @@ void ReadingLog::Add(ReadingRow row) {
   rows_.append(std::move(row));
 }
 
+void ReadingLog::LogLine(const QString& line, const QString& lineEnd) {
+  text_ += line;
+  text_ += lineEnd;
+  Append(line);
+}
+
+void ReadingLog::ReplayLine(const QString& line, const QString& lineEnd, double time,
+                            double reading) {
+  text_ += line;
+  text_ += lineEnd;
+  Hold(line, time, reading);
+}
+
+void ReadingLog::Restart() {
+  text_.clear();
+  Clear();
+}
+
+qsizetype ReadingLog::Trim(const QString& firstKept) {
+  if (const auto offset = LogTrimOffset(text_, firstKept); offset && *offset > 0)
+    text_.remove(0, *offset);
+  ShowHeld();
+  const qsizetype drop = RowsBefore(firstKept);
+  if (drop > 0) DropFirst(drop);
+  return drop;
+}
+
+void ReadingLog::Reserve(qsizetype characters, qsizetype rows) {
+  text_.reserve(characters);
+  Reserve(rows);
+}
+
+void ReadingLog::ShowHeld() {
+  if (shown_ == rows_.size()) return;
+  if (watcher_.to) watcher_.to->RowsShowing(shown_, rows_.size() - 1);
+  shown_ = rows_.size();
+  if (watcher_.to) watcher_.to->RowsShown();
+}
+
 void ReadingLog::Append(const QString& text) {
   Add(ReadingRow(text));
   ShowHeld();
@@ -74,9 +130,11 @@ void ReadingLog::Hold(const QString& text, double time, double reading) {
 }
 
 void ReadingLog::Clear() {
+  if (watcher_.to) watcher_.to->RowsClearing();
   rows_.clear();
   shown_ = 0;
   rising_ = true;
+  if (watcher_.to) watcher_.to->RowsCleared();
 }
 
 qsizetype ReadingLog::RowsBefore(const QString& firstKept) const {
@@ -88,8 +146,11 @@ qsizetype ReadingLog::RowsBefore(const QString& firstKept) const {
 
 void ReadingLog::DropFirst(qsizetype count) {
   count = std::clamp<qsizetype>(count, 0, rows_.size());
+  const qsizetype shownGoing = std::min(count, shown_);
+  if (shownGoing > 0 && watcher_.to) watcher_.to->RowsDropping(shownGoing);
   rows_.remove(0, count);
-  shown_ = std::max<qsizetype>(0, shown_ - count);
+  shown_ -= shownGoing;
+  if (shownGoing > 0 && watcher_.to) watcher_.to->RowsDropped();
   // What is left of rising rows still rises.
   if (rows_.isEmpty()) rising_ = true;
 }

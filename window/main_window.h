@@ -9,6 +9,7 @@
 
 #include "acquisition/recorder.h"
 #include "base/app_state.h"
+#include "base/reading_log.h"
 #include "base/services.h"
 #include "display/chart_geometry.h"
 #include "display/reading_list.h"
@@ -31,18 +32,18 @@ class AboutDialog;
 struct SeekContext;
 struct ExchangeRead;
 
-// The hidden text box that holds the recording log. It keeps the text exactly,
-// line breaks included (CR LF, or a lone CR from an RQ-M9).
+// The hidden text box of the recording log: the text of the reading log the
+// list shows, exactly, line breaks included (CR LF, or a lone CR from an
+// RQ-M9). Save writes it; Open puts a file's log in it for the replot.
 class TextHolder : public QWidget {
  public:
-  using QWidget::QWidget;
-  const QString& Text() const { return text_; }
-  void SetText(const QString& text) { text_ = text; }
-  void Append(const QString& text) { text_ += text; }
-  void Reserve(qsizetype size) { text_.reserve(size); }
+  TextHolder(ReadingLog& log, QWidget* parent) : QWidget(parent), log_(log) {}
+  const QString& Text() const { return log_.Text(); }
+  void SetText(const QString& text) { log_.SetText(text); }
+  void Append(const QString& text) { log_.AppendText(text); }
 
  private:
-  QString text_;
+  ReadingLog& log_;
 };
 
 class MainWindow : public QMainWindow {

@@ -60,16 +60,11 @@ ChartSettings MainWindow::CurrentChartSettings() const {
 }
 
 void MainWindow::TrimLogAndList(const QString& firstKept) {
-  if (const auto offset = LogTrimOffset(Text1->Text(), firstKept); offset && *offset > 0)
-    Text1->SetText(Text1->Text().mid(*offset));
-
   FlushPendingRows();
-  if (const qsizetype drop = List1->Log().RowsBefore(firstKept); drop > 0) {
-    // The selected row stays the same reading; only its index moves, which is
-    // no new selection, so the review cursor is not asked to follow it.
-    const QSignalBlocker quiet(List1);
-    List1->RemoveFirstRows(static_cast<int>(drop));
-  }
+  // The selected row stays the same reading; only its index moves, which is
+  // no new selection, so the review cursor is not asked to follow it.
+  const QSignalBlocker quiet(List1);
+  List1->Log().Trim(firstKept);
 }
 
 void MainWindow::mnuStripChartTime_Click() {

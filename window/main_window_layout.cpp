@@ -103,7 +103,7 @@ void MainWindow::BuildControls() {
   }
   // The frame's buttons lie under the sections, whose top row they touch.
   for (int i = 2; i < 5; ++i) Command1[i]->lower();
-  Text1 = new TextHolder(client);
+  Text1 = new TextHolder(List1->Log(), client);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setGeometry(TwipsRect(4920, 240, 1815, 1335));
   Text1->hide();

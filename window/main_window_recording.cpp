@@ -56,11 +56,10 @@ void MainWindow::StartRecording() {
     recorder_->CloseRawFile();
 
   st.dataChanged = 1;
-  Text1->SetText(QString());
   {
     // Emptying the list is no choice of a row; the markers are hidden below.
     const QSignalBlocker quiet(List1);
-    List1->clear();
+    List1->Log().Restart();
   }
   // Whatever an opened file left there is no word on this recording.
   Label7->clear();
@@ -141,8 +140,7 @@ void MainWindow::RunPass() {
 
 void MainWindow::ShowLoggedLine(const QString& line, double elapsedTime,
                                 const QString& readingText) {
-  Text1->Append(line + rec.frameDelimiter);
-  List1->addItem(line);
+  List1->Log().LogLine(line, rec.frameDelimiter);
   const int newest = List1->count() - 1;
   // Selecting the new row runs the review cursor, which sets the time and the
   // readout itself; they are written here only when it does not run.

@@ -48,13 +48,12 @@ void MainWindow::AnalyzeData() {
   rec.frameDelimiter = QStringLiteral("\r\n");
   // The log is replayed from its own text, a line at a time: a file of
   // hundreds of thousands of readings is not held a second time as lines.
-  const QString taken = Text1->Text();
-  Text1->SetText(QString());
-  List1->clear();
+  ReadingLog& log = List1->Log();
+  const QString taken = log.Text();
+  log.Restart();
   // Rebuilt, the log and the list are about as long as the text taken, and
   // are given their room at once instead of growing into it by doubling.
-  Text1->Reserve(taken.size());
-  List1->ReserveItems(taken.count(kLineEnd));
+  log.Reserve(taken.size(), taken.count(kLineEnd));
   rec.recordingActive = 0;
   chart_->ResetForReplot();
   // Of a long recording the chart keeps only its last sections; knowing
@@ -89,10 +88,8 @@ void MainWindow::AnalyzeData() {
     reading = ReadingValue(rec.currentReading);
     const QString timeText = ElapsedTimeText(rec.elapsedTime);
     rec.lastLine = ReadingLineText(timeText, rec.currentReading);
-    Text1->Append(rec.lastLine);
-    Text1->Append(kLineEnd);
     // The row's time is its time text's number, its reading the reading's.
-    List1->HoldItem(rec.lastLine, NumericValue(timeText), reading);
+    log.ReplayLine(rec.lastLine, kLineEnd, NumericValue(timeText), reading);
     shown = false;
     if (screen.BeforeLine()) show();
     holdNeedle_ = !shown;

@@ -1,6 +1,6 @@
-// The rows of a recording: their times and readings, rows held back by a
-// replot, the rows a reused chart section lets go, and the review cursor's
-// nearest row.
+// The recording log: its rows' times and readings, rows held back by a
+// replot, the rows and the text a reused chart section lets go, the text and
+// the rows kept together, and the review cursor's nearest row.
 #include <QLocale>
 #include <QTest>
 
@@ -29,6 +29,11 @@ class TstReadingLog : public QObject {
   void rowsBefore_data();
   void rowsBefore();
   void dropFirstKeepsTheRest();
+  void logTrimOffset_data();
+  void logTrimOffset();
+  void recordingKeepsTextAndRowsTogether_data();
+  void recordingKeepsTextAndRowsTogether();
+  void watcherIsToldOfEveryShownRowChange();
 };
 
 namespace {
@@ -214,6 +219,146 @@ void TstReadingLog::dropFirstKeepsTheRest() {
   log.DropFirst(10);
   QCOMPARE(log.Count(), 0);
   QCOMPARE(log.Row(0), nullptr);
+}
+
+void TstReadingLog::logTrimOffset_data() {
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("firstLine");
+  QTest::addColumn<int>("offset");  // -1: the log stays as it is
+  const QString crlf = QStringLiteral(".1   14.70\r\n.2   14.71\r\n.3   14.72\r\n");
+  QTest::newRow("CR LF log cut at the first line of the oldest section")
+      << crlf << ".2   14.71" << 12;
+  QTest::newRow("lone CR log (RQ-M9)") << ".1   14.70\r.2   14.71\r.3   14.72\r"
+                                       << ".3   14.72" << 22;
+  QTest::newRow("the line is the first one: nothing goes") << crlf << ".1   14.70" << 0;
+  QTest::newRow("a line that is not there leaves the log") << crlf << "9.9   10.00" << -1;
+  QTest::newRow("an empty first line leaves the log") << crlf << "" << -1;
+  // "5.0   14.7" spelled at the end of "15.0   14.7" and at the start of
+  // "5.0   14.75" is no whole line; the real one comes later.
+  QTest::newRow("only a whole line counts") << "15.0   14.7\r\n5.0   14.75\r\n5.0   14.7\r\n"
+                                            << "5.0   14.7" << 26;
+  QTest::newRow("a last line without its break") << ".1   1\r\n.2   2"
+                                                 << ".2   2" << 8;
+}
+
+void TstReadingLog::logTrimOffset() {
+  QFETCH(QString, log);
+  QFETCH(QString, firstLine);
+  QFETCH(int, offset);
+  const std::optional<qsizetype> at = LogTrimOffset(log, firstLine);
+  QCOMPARE(at.has_value(), offset >= 0);
+  if (at) {
+    QCOMPARE(*at, qsizetype(offset));
+    QVERIFY(log.mid(*at).startsWith(firstLine));
+  }
+}
+
+void TstReadingLog::recordingKeepsTextAndRowsTogether_data() {
+  QTest::addColumn<QString>("lineEnd");
+  QTest::addColumn<Texts>("logged");    // LogLine, one by one
+  QTest::addColumn<Texts>("replayed");  // then ReplayLine, one by one
+  QTest::addColumn<QString>("trimAt");  // then Trim, unless empty
+  QTest::addColumn<Texts>("rows");      // every row, shown or held
+  QTest::addColumn<int>("held");
+  QTest::addColumn<int>("dropped");
+  const QString crlf = QStringLiteral("\r\n");
+  const Texts four{".1   14.70", ".2   14.71", ".3   14.72", ".4   14.73"};
+  QTest::newRow("live lines end with CR LF") << crlf << four << Texts{} << "" << four << 0 << 0;
+  QTest::newRow("live lines of an RQ-M9 end with a lone CR")
+      << "\r" << four << Texts{} << "" << four << 0 << 0;
+  QTest::newRow("a reused section cuts the text and the rows at its first line")
+      << crlf << four << Texts{} << ".3   14.72" << Texts{".3   14.72", ".4   14.73"} << 0 << 2;
+  QTest::newRow("a reused section cuts lone-CR lines alike")
+      << "\r" << four << Texts{} << ".2   14.71" << four.mid(1) << 0 << 1;
+  QTest::newRow("a first line that was never logged cuts neither")
+      << crlf << four << Texts{} << "9.9   10.00" << four << 0 << 0;
+  QTest::newRow("a longer line is not the first line: neither is cut")
+      << crlf << four << Texts{} << ".2   14.7" << four << 0 << 0;
+  QTest::newRow("replayed lines are in the text at once and held from the rows")
+      << crlf << Texts{} << four << "" << four << 4 << 0;
+  QTest::newRow("a trim during a replot shows the held rows before cutting")
+      << crlf << Texts{} << four << ".4   14.73" << Texts{".4   14.73"} << 0 << 3;
+  QTest::newRow("live lines, then replayed ones")
+      << crlf << four.mid(0, 2) << four.mid(2) << "" << four << 2 << 0;
+}
+
+void TstReadingLog::recordingKeepsTextAndRowsTogether() {
+  QFETCH(QString, lineEnd);
+  QFETCH(Texts, logged);
+  QFETCH(Texts, replayed);
+  QFETCH(QString, trimAt);
+  QFETCH(Texts, rows);
+  QFETCH(int, held);
+  ReadingLog log;
+  for (const QString& line : logged) log.LogLine(line, lineEnd);
+  for (const QString& line : replayed)
+    log.ReplayLine(line, lineEnd, RowTime(line), RowReading(line));
+  if (!trimAt.isEmpty()) QTEST(int(log.Trim(trimAt)), "dropped");
+
+  // The text is every row's line with its line end, in the rows' order.
+  QCOMPARE(log.Text(), rows.join(lineEnd) + (rows.isEmpty() ? QString() : lineEnd));
+  QCOMPARE(log.HeldCount(), held);
+  log.ShowHeld();
+  QCOMPARE(log.ShownTexts(), rows);
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    QCOMPARE(log.Row(i)->Time(), RowTime(rows[i]));
+    QCOMPARE(log.Row(i)->Reading(), RowReading(rows[i]));
+  }
+
+  log.Restart();
+  QVERIFY(log.Text().isEmpty());
+  QCOMPARE(log.Count(), 0);
+}
+
+namespace {
+// Writes down what a watcher is told, one word a call.
+class WatcherLog : public ReadingLogWatcher {
+ public:
+  QStringList calls;
+  void RowsShowing(qsizetype first, qsizetype last) override {
+    calls << QStringLiteral("showing %1..%2").arg(first).arg(last);
+  }
+  void RowsShown() override { calls << QStringLiteral("shown"); }
+  void RowsDropping(qsizetype count) override { calls << QStringLiteral("dropping %1").arg(count); }
+  void RowsDropped() override { calls << QStringLiteral("dropped"); }
+  void RowsClearing() override { calls << QStringLiteral("clearing"); }
+  void RowsCleared() override { calls << QStringLiteral("cleared"); }
+};
+}  // namespace
+
+void TstReadingLog::watcherIsToldOfEveryShownRowChange() {
+  ReadingLog log;
+  WatcherLog watcher;
+  log.Watch(&watcher);
+  const QString crlf = QStringLiteral("\r\n");
+  log.LogLine(QStringLiteral(".1   14.70"), crlf);
+  log.ReplayLine(QStringLiteral(".2   14.71"), crlf, 0.2, 14.71);
+  log.ReplayLine(QStringLiteral(".3   14.72"), crlf, 0.3, 14.72);
+  // Held rows are not in the view: nothing to tell until they are shown.
+  QCOMPARE(watcher.calls, (QStringList{"showing 0..0", "shown"}));
+  log.SetText(QStringLiteral("the text alone\r\n"));
+  log.ShowHeld();
+  log.ShowHeld();  // nothing left to show
+  log.Trim(QStringLiteral(".3   14.72"));
+  log.Trim(QStringLiteral(".3   14.72"));  // already the first row
+  // A held row shown at once with a live one, then a held row dropped unshown.
+  log.Hold(QStringLiteral(".4   14.73"));
+  log.Append(QStringLiteral(".5   14.74"));
+  log.Hold(QStringLiteral(".6   14.75"));
+  log.DropFirst(4);
+  log.Restart();
+  QCOMPARE(watcher.calls,
+           (QStringList{"showing 0..0", "shown", "showing 1..2", "shown", "dropping 2", "dropped",
+                        "showing 1..2", "shown", "dropping 3", "dropped", "clearing", "cleared"}));
+
+  // A copy is a log of its own, watched by no one.
+  log.LogLine(QStringLiteral("1.0   14.0"), crlf);
+  watcher.calls.clear();
+  ReadingLog copy = log;
+  copy.LogLine(QStringLiteral("2.0   14.1"), crlf);
+  copy.Restart();
+  QVERIFY(watcher.calls.isEmpty());
+  QCOMPARE(log.Text(), QStringLiteral("1.0   14.0\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TstReadingLog)
