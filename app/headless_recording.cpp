@@ -16,16 +16,10 @@
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "base/paths.h"
+#include "base/program_folders.h"
 #include "base/prompts.h"
 #include "base/settings_file.h"
 #include "files/data_file.h"
-
-namespace {
-constexpr int kTickMilliseconds = 100;
-const QString kSettingsFragment = QStringLiteral("\\AFConfig.qmr");
-const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
-const QString kDataFolderFragment = QStringLiteral("\\AFFiles");
-}  // namespace
 
 QString SavePlaceProblem(const QString& path) {
   const QFileInfo file(path);
@@ -99,7 +93,7 @@ void HeadlessRecording::Start() {
   // The settings as the window would start with them; the options are for
   // this run only and are never written back.
   QByteArray bytes;
-  if (ReadWholeFile(JoinPath(options_.settingsFolder, kSettingsFragment), bytes).ok())
+  if (ReadWholeFile(JoinPath(options_.settingsFolder, kSettingsFileFragment), bytes).ok())
     ReadSettingsText(bytes, st_);
   if (options_.portNumber) st_.comPorts[0] = *options_.portNumber;
   if (options_.loggerModel) st_.loggerModel = *options_.loggerModel;
@@ -212,7 +206,7 @@ bool HeadlessRecording::Save(const QByteArray& bytes) {
   // The place was checked at the start, so something changed under the
   // recording (a stick pulled, a disk filled): keep it where the program
   // keeps its data files rather than lose it.
-  const QString folder = JoinPath(options_.documentsFolder, kDataFolderFragment);
+  const QString folder = JoinPath(options_.documentsFolder, kAFDataFolder);
   const QString instead = FallbackSavePath(folder, options_.saveFile,
                                            QDateTime::fromSecsSinceEpoch(clock_.WholeSecondsNow()));
   QDir().mkpath(folder);

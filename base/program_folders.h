@@ -6,6 +6,13 @@
 // per-user places and the help text is read from the installed share folder.
 #include <QString>
 
+// The program's files, as fragments of a path below their folder (JoinPath):
+// the settings file in the settings folder, and the raw recording file that
+// keeps every line of a recording in the work folder.
+inline const QString kSettingsFileFragment = QStringLiteral("\\AFConfig.qmr");
+inline const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
+inline const QString kRawFileName = QStringLiteral("TempRAW.txt");
+
 struct ProgramFolders {
   // The settings file "\AFConfig.qmr" lies here.
   QString settings;

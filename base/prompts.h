@@ -14,12 +14,17 @@ enum class PromptButtons { Ok, YesNo, YesNoCancel };
 enum class PromptIcon { None, Information, Question, Warning, Critical };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 
+// Bits of a file dialog's flags: ask before replacing a file (save), and
+// offer only files that exist (open).
+constexpr int kFlagOverwritePrompt = 2;
+constexpr int kFlagFileMustExist = 4096;
+
 // The properties the program sets on a file dialog before showing it.
 struct FileDialogRequest {
   QString filter;       // "All Files (*.*)|*.*"
   QString fileName;     // proposed name
   QString dialogTitle;  // "Save a File", "Open a File"
-  int flags = 0;        // 2: ask before replacing (save); 4096: only existing files (open)
+  int flags = 0;        // kFlagOverwritePrompt, kFlagFileMustExist
   QString initDir;      // folder shown first
 };
 

@@ -8,8 +8,6 @@
 #include <QPrinter>
 
 namespace {
-// Bits of the dialog's flags the program uses.
-constexpr int kFlagOverwritePrompt = 2;
 // The program's texts break lines with CR (two CRs for a blank line); Qt's
 // boxes break on LF.
 QString ForDisplay(const QString& text) {

@@ -95,7 +95,7 @@ void PrintOrSavePdf(QWidget& owner, const Services& services,
   request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
   request.fileName = QStringLiteral("AFPrint.pdf");
   request.dialogTitle = QStringLiteral("No Printer - Save the Page as PDF");
-  request.flags = 2;
+  request.flags = kFlagOverwritePrompt;
   request.initDir = services.folders.documents;
   // The busy pointer would sit over the dialog: the normal one while it shows.
   QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -17,6 +17,7 @@
 #include "base/event_loop.h"
 #include "base/file_io.h"
 #include "base/paths.h"
+#include "base/program_folders.h"
 #include "base/prompts.h"
 #include "base/reading_line.h"
 #include "base/settings_file.h"
@@ -111,9 +112,7 @@ void MainWindow::StartUp() {
   SetUntitled();
   st.doingStripChart = 2;
   Label15[1]->hide();
-  qint16 startOver = 0;
-  qint16 useRecordedTime = 0;
-  UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
+  UpdateScreen(st.doingStripChart, rec.elapsedTime, rec.lastLine, 0,
                ReadingValue(rec.currentReading));
   rec.stopFlag = 1;
   rec.receiveBuffer.clear();
@@ -132,7 +131,7 @@ void MainWindow::SetWindowTitleFromState() {
 }
 
 int MainWindow::LoadSaveConfig(qint16 SaveFlag) {
-  const QString path = JoinPath(sv.folders.settings, QStringLiteral("\\AFConfig.qmr"));
+  const QString path = JoinPath(sv.folders.settings, kSettingsFileFragment);
   if (SaveFlag == 1) return SaveWholeFile(path, SettingsFileText(st)).errorNumber;
   QByteArray bytes;
   // A missing or unreadable settings file leaves the start values in place.

@@ -1,8 +1,8 @@
 #pragma once
 // The program's one main window. It owns AppState and every control, and its
 // procedures (named as the program has always named them) wire the controls
-// to the widget-free logic in each folder. The procedures of each subsystem
-// live in that folder's main_window_*.cpp.
+// to the subsystem objects and the widget-free logic of the folders below.
+// The procedures of each subsystem live in their own main_window_*.cpp here.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -89,9 +89,12 @@ class MainWindow : public QMainWindow {
   // ---- Recording loop and strip chart ----
   void Command1_Click(int Index);
   void Timer1_Timer();
-  // `Reading` is the number of the reading whose line is `LastText1`.
-  void UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, double& RecordTime,
-                    QString& LastText1, qint16& UseRecordedTime, double Reading);
+  // `Reading` is the number of the reading whose line is `LastText1`, logged
+  // at `RecordTime`; UseRecordedTime 1 places it by that time (a replot), 0
+  // by the live clock. DoingStripChart 2 (start-up) lays the chart out, plots
+  // nothing and becomes 1.
+  void UpdateScreen(qint16& DoingStripChart, double RecordTime, const QString& LastText1,
+                    qint16 UseRecordedTime, double Reading);
 
   // ---- Data file, review cursor ----
   void LoadSaveAFFile(qint16 LoadFlag);
@@ -254,7 +257,7 @@ class MainWindow : public QMainWindow {
   StripChart* chart_ = nullptr;  // a child of the window
   bool ended_ = false;
   bool ending_ = false;
-  bool firstActivationDone_ = false;  // a pass or Start's first read is waiting for a frame
+  bool firstActivationDone_ = false;  // the first activation or showing has run Activate
   // Set for one UpdateScreen of a replot whose line the screen will not show.
   bool holdNeedle_ = false;
 };

@@ -31,14 +31,13 @@ QString TimePromptText(qint16 seconds) {
 
 float MainWindow::LiveClock() { return recorder_->LiveClock(); }
 
-void MainWindow::UpdateScreen(qint16& StartOverFlag, qint16& DoingStripChart, double& RecordTime,
-                              QString& LastText1, qint16& UseRecordedTime, double Reading) {
+void MainWindow::UpdateScreen(qint16& DoingStripChart, double RecordTime, const QString& LastText1,
+                              qint16 UseRecordedTime, double Reading) {
   const bool laidOut = rec.recordingActive == 0;
   if (laidOut) ChartLayout();
   if (!std::exchange(holdNeedle_, false)) DrawGaugeNeedle(0, static_cast<float>(Reading));
   if (DoingStripChart == 2) {
     DoingStripChart = 1;
-    StartOverFlag = 1;
     return;
   }
   // Live and replayed readings are placed alike, by the time they were logged with.

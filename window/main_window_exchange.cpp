@@ -9,6 +9,7 @@
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "base/paths.h"
+#include "base/program_folders.h"
 #include "base/prompts.h"
 #include "files/data_file.h"
 #include "files/exchange_file.h"
@@ -20,8 +21,6 @@ namespace {
 const QString kExportFilter =
     QStringLiteral("CSV (*.csv)|*.csv|MSL log (*.msl)|*.msl|Export text (*.txt)|*.txt");
 const QString kReportFilter = QStringLiteral("PDF (*.pdf)|*.pdf");
-const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
-constexpr int kFlagOverwritePrompt = 2;
 
 ExchangeFormat FormatForPath(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();

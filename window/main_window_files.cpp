@@ -15,8 +15,6 @@ namespace {
 
 const QString kAllFilesFilter = QStringLiteral("All Files (*.*)|*.*");
 const QString kUntitled = QStringLiteral("Untitled");
-constexpr int kFlagOverwritePrompt = 2;
-constexpr int kFlagFileMustExist = 4096;
 
 QString FuelName(const AppState& st, qint16 fuel) {
   return fuel >= 0 && fuel < kFuelCount ? st.fuelNames[fuel] : QString();

@@ -8,15 +8,13 @@
 #include "acquisition/recorder.h"
 #include "base/event_loop.h"
 #include "base/paths.h"
+#include "base/program_folders.h"
 #include "base/prompts.h"
 #include "base/reading_line.h"
 #include "display/strip_chart.h"
 #include "window/main_window.h"
 
 namespace {
-constexpr int kTickMilliseconds = 100;
-const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
-const QString kRawFileName = QStringLiteral("TempRAW.txt");
 const QString kSaveTitle = QStringLiteral("Save Data?");
 }  // namespace
 
@@ -129,9 +127,7 @@ void MainWindow::RunPass() {
     // A Start inside the read began a new recording; that reading belongs to none.
     const bool abandoned = rec.recordingActive == 1 && !recorder_->ReadAndLogReading();
     if (!abandoned) {
-      qint16 startOver = 0;
-      qint16 useRecordedTime = 0;
-      UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
+      UpdateScreen(st.doingStripChart, rec.elapsedTime, rec.lastLine, 0,
                    ReadingValue(rec.currentReading));
     }
   }

@@ -93,10 +93,7 @@ void MainWindow::AnalyzeData() {
     shown = false;
     if (screen.BeforeLine()) show();
     holdNeedle_ = !shown;
-    qint16 startOver = 0;
-    qint16 useRecordedTime = 1;
-    UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
-                 reading);
+    UpdateScreen(st.doingStripChart, rec.elapsedTime, rec.lastLine, 1, reading);
     screen.AfterLine();
   }
   holdNeedle_ = false;

@@ -13,8 +13,6 @@
 #include "window/main_window.h"
 
 namespace {
-constexpr int kFirstPort = 1;
-constexpr int kLastPort = 16;
 
 bool PortNumberInRange(qint16 number) { return number >= kFirstPort && number <= kLastPort; }
 
