@@ -1,7 +1,7 @@
 #include "acquisition/frame_reader.h"
 
-#include "app/app_state.h"
-#include "app/numeric.h"
+#include "base/app_state.h"
+#include "base/numeric.h"
 
 namespace {
 // Gasoline's air/fuel ratio at lambda 1: the RQ-M9 sends lambda, the program shows A/F.

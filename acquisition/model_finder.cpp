@@ -5,8 +5,8 @@
 
 #include "acquisition/frame_reader.h"
 #include "acquisition/port_names.h"
-#include "app/app_state.h"
-#include "display/fuel_settings.h"
+#include "base/app_state.h"
+#include "base/fuel_settings.h"
 
 namespace {
 // Two frames are the least that tell a pattern from a chance match.

@@ -6,7 +6,7 @@
 
 #include "acquisition/obd_port.h"
 #include "acquisition/port_names.h"
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace {
 

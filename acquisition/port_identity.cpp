@@ -6,7 +6,7 @@
 #include <QSerialPortInfo>
 #include <QStringList>
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 namespace {
 const QString kNoAccess = QStringLiteral("exists, but your user may not open it");

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 QString PortDeviceName(const QString& programFolder, int portNumber) {
 #ifdef Q_OS_WIN

@@ -3,6 +3,10 @@
 // This turns a number into a device and a settings text into line settings.
 #include <QString>
 
+// The port numbers the user may choose.
+constexpr int kFirstPort = 1;
+constexpr int kLastPort = 16;
+
 // Windows: COMn. Linux: <programFolder>/ports/comN when that entry exists (a
 // link to a device, the way Wine's dosdevices are kept); otherwise the fixed
 // table 1-4 -> /dev/ttyUSB0-3, 5-8 -> /dev/ttyACM0-3, 9-16 -> /dev/ttyS0-7.

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "acquisition/serial_port.h"
-#include "app/clock.h"
+#include "base/clock.h"
 
 Reconnect::Reconnect(SerialPort* port, Clock& clock, QObject* parent)
     : QObject(parent), port_(port), clock_(clock) {

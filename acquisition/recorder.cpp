@@ -11,16 +11,14 @@
 
 #include "acquisition/frame_reader.h"
 #include "acquisition/port_names.h"
-#include "acquisition/reading_line.h"
 #include "acquisition/serial_port.h"
-#include "app/clock.h"
-#include "app/event_loop.h"
-#include "app/paths.h"
-#include "app/prompts.h"
+#include "base/clock.h"
+#include "base/event_loop.h"
+#include "base/paths.h"
+#include "base/prompts.h"
+#include "base/reading_line.h"
 
 namespace {
-constexpr int kFirstPort = 1;
-constexpr int kLastPort = 16;
 // One unit of the read's patience (pollBudget).
 constexpr qint64 kPatienceUnitMs = 10;
 
@@ -186,8 +184,9 @@ void Recorder::CloseRawFile() {
 
 void Recorder::WriteRawLine(const QString& line) {
   // Handed to the system at once and put on the disk, so a crash or a power
-  // cut loses at most the line being written. A file that is not open
-  // (switched on during a recording, or closed by Help) takes nothing.
+  // cut loses at most the line being written. A file that is not open (the
+  // switch turned on during a recording, or the program ending while a pass
+  // waited for its frame) takes nothing.
   if (!rs_.rawFile || !rs_.rawFile->isOpen()) return;
   rs_.rawFile->write(line.toLatin1() + QByteArrayLiteral("\r\n"));
   rs_.rawFile->flush();

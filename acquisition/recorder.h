@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "acquisition/model_finder.h"
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 class Clock;
 class Prompts;
@@ -25,6 +25,8 @@ inline constexpr qsizetype kFormatWarningChars = 5000;
 // at 19200 baud to bring 5000 characters when the wrong model is chosen, so
 // the format warning comes before the give-up.
 constexpr qint32 kReadPatiencePolls = 349;
+// A pass every tenth of a second: the time stamps are tenths.
+constexpr int kTickMilliseconds = 100;
 
 // What a recording changes as it runs. Flags hold 0 or 1.
 struct RecordingState {

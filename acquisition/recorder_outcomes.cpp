@@ -6,7 +6,7 @@
 #include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
 #include "acquisition/serial_port.h"
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 namespace {
 const QString kNotReceiving = QStringLiteral("Not receiving data.");

@@ -3,9 +3,6 @@ list(APPEND AFLOG_CORE_SOURCES
   acquisition/frame_reader.cpp
   acquisition/recorder.cpp
   acquisition/recorder_outcomes.cpp
-  acquisition/headless_recording.cpp
-  acquisition/reading_line.cpp
-  acquisition/reading_log.cpp
   acquisition/model_finder.cpp
   acquisition/port_identity.cpp
   acquisition/reconnect.cpp
@@ -17,6 +14,4 @@ list(APPEND AFLOG_CORE_SOURCES
 )
 list(APPEND AFLOG_UI_SOURCES
   acquisition/qt_serial_port.cpp
-  acquisition/main_window_serial.cpp
-  acquisition/main_window_recording.cpp
 )

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "acquisition/headless_recording.h"
+#include "app/headless_recording.h"
 
 struct CommandLineRequest {
   enum class Action { Run, ShowText, Fail, Record, Export, Report };

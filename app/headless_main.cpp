@@ -5,12 +5,12 @@
 #include <csignal>
 #include <cstdio>
 
-#include "acquisition/headless_recording.h"
 #include "acquisition/qt_serial_port.h"
-#include "app/console_prompts.h"
-#include "app/prompts.h"
+#include "app/headless_recording.h"
 #include "app/stop_signals.h"
-#include "app/system_clock.h"
+#include "base/console_prompts.h"
+#include "base/prompts.h"
+#include "base/system_clock.h"
 #include "files/exchange_command.h"
 
 int RunRecording(const CommandLineRequest& request, const ProgramFolders& folders) {

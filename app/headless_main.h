@@ -1,7 +1,7 @@
 #pragma once
 // A recording without a window, as the command line asked for it.
 #include "app/command_line.h"
-#include "app/program_folders.h"
+#include "base/program_folders.h"
 
 // Runs the recording on the application's event loop and returns the exit
 // code. Needs only a QCoreApplication: no window, no platform plugin.

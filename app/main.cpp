@@ -6,12 +6,12 @@
 #include "acquisition/qt_serial_port.h"
 #include "app/command_line.h"
 #include "app/headless_main.h"
-#include "app/main_window.h"
-#include "app/program_folders.h"
-#include "app/qt_launcher.h"
-#include "app/qt_prompts.h"
-#include "app/system_clock.h"
-#include "app/window_pixels.h"
+#include "base/program_folders.h"
+#include "base/qt_launcher.h"
+#include "base/qt_prompts.h"
+#include "base/system_clock.h"
+#include "base/window_pixels.h"
+#include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral(AFLOG_APP_NAME));

@@ -1,6 +1,6 @@
 #include "app/record_options.h"
 
-#include "display/fuel_settings.h"
+#include "base/fuel_settings.h"
 
 bool ReadRecordOptions(const QCommandLineParser& parser, const RecordOptionNames& names,
                        HeadlessOptions& options, QString& device, QString& error) {

@@ -7,7 +7,7 @@
 #include <QCommandLineParser>
 #include <QString>
 
-#include "acquisition/headless_recording.h"
+#include "app/headless_recording.h"
 
 struct RecordOptionNames {
   QCommandLineOption record{QStringLiteral("record"),

@@ -28,13 +28,13 @@
 
 #include "acquisition/qt_serial_port.h"
 #include "acquisition/recorder.h"
-#include "app/launcher.h"
-#include "app/main_window.h"
-#include "app/numeric.h"
-#include "app/prompts.h"
-#include "app/system_clock.h"
+#include "base/launcher.h"
+#include "base/numeric.h"
+#include "base/prompts.h"
+#include "base/system_clock.h"
 #include "bench/bench_support.h"
 #include "sim/logger_sim.h"
+#include "window/main_window.h"
 
 namespace {
 // Frame `index` of the run and the reading the window shows for it. Every

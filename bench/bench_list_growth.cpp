@@ -23,9 +23,9 @@
 #include <cstdio>
 
 #include "acquisition/serial_port.h"
-#include "app/main_window.h"
 #include "bench/bench_support.h"
 #include "tests/support/manual_clock.h"
+#include "window/main_window.h"
 
 namespace {
 // A line that never makes a read wait: every read finds one whole frame

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/numeric.h"
+#include "base/numeric.h"
 #include "bench/bench_support.h"
 #include "display/live_view_server.h"
 #include "sim/logger_sim.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "acquisition/reading_line.h"
+#include "base/reading_line.h"
 #include "bench/bench_support.h"
 #include "files/mixture_table.h"
 #include "sim/engine_model.h"

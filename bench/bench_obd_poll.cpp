@@ -14,7 +14,7 @@
 
 #include "acquisition/obd_adapter.h"
 #include "acquisition/qt_obd_port.h"
-#include "app/system_clock.h"
+#include "base/system_clock.h"
 #include "bench/bench_support.h"
 
 namespace {

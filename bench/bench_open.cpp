@@ -17,8 +17,8 @@
 #include <QProcess>
 #include <cstdio>
 
-#include "app/event_loop.h"
-#include "app/window_pixels.h"
+#include "base/event_loop.h"
+#include "base/window_pixels.h"
 #include "bench/bench_support.h"
 #include "files/data_file.h"
 #include "tests/support/window_fixture.h"

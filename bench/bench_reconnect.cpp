@@ -18,10 +18,10 @@
 #include "acquisition/qt_serial_port.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
-#include "app/main_window.h"
-#include "app/system_clock.h"
+#include "base/system_clock.h"
 #include "bench/bench_support.h"
 #include "sim/logger_sim.h"
+#include "window/main_window.h"
 
 namespace {
 // Runs the event loop until `done` holds or `milliseconds` have passed.

@@ -23,13 +23,13 @@
 
 #include "acquisition/qt_serial_port.h"
 #include "acquisition/recorder.h"
-#include "app/launcher.h"
-#include "app/main_window.h"
-#include "app/prompts.h"
-#include "app/system_clock.h"
-#include "app/window_pixels.h"
+#include "base/launcher.h"
+#include "base/prompts.h"
+#include "base/system_clock.h"
+#include "base/window_pixels.h"
 #include "bench/bench_support.h"
 #include "sim/logger_sim.h"
+#include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,11 +11,11 @@
 #include <QFile>
 #include <cstdio>
 
-#include "acquisition/reading_line.h"
-#include "app/event_loop.h"
-#include "app/file_io.h"
-#include "app/numeric.h"
-#include "app/window_pixels.h"
+#include "base/event_loop.h"
+#include "base/file_io.h"
+#include "base/numeric.h"
+#include "base/reading_line.h"
+#include "base/window_pixels.h"
 #include "files/data_file.h"
 #include "tests/support/window_fixture.h"
 

@@ -19,10 +19,10 @@
 #include <cstdio>
 
 #include "acquisition/qt_serial_port.h"
-#include "app/main_window.h"
-#include "app/qt_launcher.h"
-#include "app/qt_prompts.h"
-#include "app/system_clock.h"
+#include "base/qt_launcher.h"
+#include "base/qt_prompts.h"
+#include "base/system_clock.h"
+#include "window/main_window.h"
 
 namespace {
 

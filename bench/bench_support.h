@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/launcher.h"
-#include "app/prompts.h"
+#include "base/launcher.h"
+#include "base/prompts.h"
 
 // Nobody sits at a benchmark: questions are answered No, boxes OK, and every
 // box is counted, kept and echoed, since none should come while it measures.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/numeric.h"
+#include "base/numeric.h"
 
 namespace {
 constexpr qint16 kFallbackSectionSeconds = 15;
@@ -14,8 +14,6 @@ constexpr float kGridStep = 4.9f;
 constexpr double kGridRightMargin = 0.5;
 constexpr double kSlotFractions[kSectionCount] = {0.0, 0.333, 0.666};
 constexpr double kSectionFraction = 0.333;
-
-bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 }  // namespace
 
 float NormaliseReading(double reading, double scaleMin, double scaleMax, double scaleFactor) {
@@ -101,19 +99,6 @@ int SlotLeftPixels(int slot, int frameWidth) {
 
 int SectionWidthPixels(int frameWidth) {
   return static_cast<int>(std::lround(kSectionFraction * frameWidth));
-}
-
-std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstLine) {
-  if (firstLine.isEmpty()) return std::nullopt;
-  // Only a whole line counts, as in the list: a line whose tail happens to
-  // spell the first line (the same time, a longer reading) must not be taken.
-  for (qsizetype at = log.indexOf(firstLine); at >= 0; at = log.indexOf(firstLine, at + 1)) {
-    const qsizetype end = at + firstLine.size();
-    const bool startsLine = at == 0 || IsLineBreak(log.at(at - 1));
-    const bool endsLine = end == log.size() || IsLineBreak(log.at(end));
-    if (startsLine && endsLine) return at;
-  }
-  return std::nullopt;
 }
 
 QString ShowingLastText(double shownSeconds, double recordingSeconds) {

@@ -83,11 +83,6 @@ constexpr double kTraceGapSeconds = 1.0;
 // 0 when no section qualifies.
 int SectionForTime(double t, const float sectionStartTimes[kSectionCount]);
 
-// Where the recording log is cut when the oldest section is reused: the offset
-// of the first whole line equal to `firstLine`, everything before it going.
-// Nothing is cut (nullopt) when no line is equal to it or it is empty.
-std::optional<qsizetype> LogTrimOffset(const QString& log, const QString& firstLine);
-
 // What the line under the list says when the chart (or the list) shows only
 // the end of an opened recording: "showing the last 45 s of 13333 s", whole
 // seconds, or tenths where whole seconds would make the two look equal.

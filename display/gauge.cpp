@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/layout_helpers.h"
-#include "app/palette.h"
-#include "app/paths.h"
+#include "base/layout_helpers.h"
+#include "base/palette.h"
+#include "base/paths.h"
 
 namespace {
 

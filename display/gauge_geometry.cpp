@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/numeric.h"
-#include "app/palette.h"
+#include "base/numeric.h"
+#include "base/palette.h"
 
 namespace {
 // The dial has always been laid out with pi to four decimals; labels and ticks

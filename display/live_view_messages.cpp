@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <cmath>
 
-#include "app/palette.h"
+#include "base/palette.h"
 #include "display/gauge_geometry.h"
 
 namespace {

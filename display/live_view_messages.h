@@ -11,7 +11,7 @@
 #include <QString>
 #include <optional>
 
-#include "display/fuel_settings.h"
+#include "base/fuel_settings.h"
 
 // What the recorder is doing, as the page shows it.
 enum class LiveViewState { Stopped, Recording, WaitingForLogger };

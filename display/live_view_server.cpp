@@ -10,7 +10,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
-#include "acquisition/reading_line.h"
+#include "base/reading_line.h"
 #include "display/live_view_gate.h"
 
 // Outside any namespace, as Qt's resource initialisation wants.

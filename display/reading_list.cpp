@@ -14,6 +14,8 @@
 
 #include "display/quiet_scroll_bar.h"
 
+ReadingRows::ReadingRows(QObject* parent) : QAbstractListModel(parent) { log_.Watch(this); }
+
 int ReadingRows::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(log_.ShownCount());
 }
@@ -32,35 +34,32 @@ Qt::ItemFlags ReadingRows::flags(const QModelIndex& index) const {
 
 bool ReadingRows::removeRows(int row, int count, const QModelIndex& parent) {
   if (parent.isValid() || count <= 0 || row != 0 || count > rowCount()) return false;
-  beginRemoveRows(QModelIndex(), row, row + count - 1);
   log_.DropFirst(count);
-  endRemoveRows();
   return true;
 }
 
-void ReadingRows::Append(const QStringList& texts) {
-  // Rows held back come first: they were added before these.
-  const qsizetype adding = log_.HeldCount() + texts.size();
-  if (adding == 0) return;
-  const int first = rowCount();
-  beginInsertRows(QModelIndex(), first, first + static_cast<int>(adding) - 1);
-  log_.Append(texts);
-  endInsertRows();
+// Rows held back come first when rows are shown: they were added before these.
+void ReadingRows::Append(const QStringList& texts) { log_.Append(texts); }
+
+void ReadingRows::ShowHeld() { log_.ShowHeld(); }
+
+void ReadingRows::Clear() { log_.Clear(); }
+
+void ReadingRows::RowsShowing(qsizetype first, qsizetype last) {
+  beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(last));
 }
 
-void ReadingRows::Hold(const QString& text) { log_.Hold(text); }
+void ReadingRows::RowsShown() { endInsertRows(); }
 
-void ReadingRows::Hold(const QString& text, double time, double reading) {
-  log_.Hold(text, time, reading);
+void ReadingRows::RowsDropping(qsizetype count) {
+  beginRemoveRows(QModelIndex(), 0, static_cast<int>(count) - 1);
 }
 
-void ReadingRows::ShowHeld() { Append({}); }
+void ReadingRows::RowsDropped() { endRemoveRows(); }
 
-void ReadingRows::Clear() {
-  beginResetModel();
-  log_.Clear();
-  endResetModel();
-}
+void ReadingRows::RowsClearing() { beginResetModel(); }
+
+void ReadingRows::RowsCleared() { endResetModel(); }
 
 const ReadingListItem* ReadingRows::Item(int row) const {
   if (row < 0 || row >= rowCount()) return nullptr;
@@ -82,6 +81,10 @@ ReadingList::ReadingList(QWidget* parent)
   connect(bar, &QScrollBar::actionTriggered, this, &ReadingList::verticalScrollbarAction);
   setModel(rows_);
   connect(rows_, &QAbstractItemModel::rowsRemoved, this, &ReadingList::RowsChanged);
+  // Clearing the selection before the rows go says "no current row" to
+  // whoever follows it, however the log was emptied.
+  connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { selectionModel()->clear(); });
 }
 
 int ReadingList::count() const { return rows_->rowCount(); }
@@ -103,11 +106,7 @@ void ReadingList::addItem(const QString& text) { rows_->Append({text}); }
 
 void ReadingList::addItems(const QStringList& texts) { rows_->Append(texts); }
 
-void ReadingList::clear() {
-  // Clearing the selection first says "no current row" to whoever follows it.
-  selectionModel()->clear();
-  rows_->Clear();
-}
+void ReadingList::clear() { rows_->Clear(); }
 
 void ReadingList::RemoveFirstRows(int count) {
   rows_->removeRows(0, std::min(count, this->count()));
@@ -115,17 +114,11 @@ void ReadingList::RemoveFirstRows(int count) {
 
 QStringList ReadingList::Rows() const { return rows_->Log().ShownTexts(); }
 
-void ReadingList::HoldItem(const QString& text) { rows_->Hold(text); }
-
-void ReadingList::HoldItem(const QString& text, double time, double reading) {
-  rows_->Hold(text, time, reading);
-}
-
 void ReadingList::ShowHeldItems() { rows_->ShowHeld(); }
 
-void ReadingList::ReserveItems(qsizetype count) { rows_->Reserve(count); }
-
 const ReadingLog& ReadingList::Log() const { return rows_->Log(); }
+
+ReadingLog& ReadingList::Log() { return rows_->Log(); }
 
 QRect ReadingList::visualItemRect(const ReadingListItem* item) const {
   return visualRect(rows_->index(rows_->RowOf(item)));

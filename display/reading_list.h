@@ -11,18 +11,19 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include "acquisition/reading_log.h"
+#include "base/reading_log.h"
 
 // A row of the list: its reading line, with its time and reading.
 using ReadingListItem = ReadingRow;
 
 // The rows, as a model the view and anyone watching for new rows can use. It
-// shows the rows of a reading log; rows the log holds back (a replot's, put
-// in a batch at a time) are not in the model until they are shown.
-class ReadingRows : public QAbstractListModel {
+// shows the rows of its reading log, and follows every change to them however
+// the log is changed; rows the log holds back (a replot's, put in a batch at
+// a time) are not in the model until they are shown.
+class ReadingRows : public QAbstractListModel, private ReadingLogWatcher {
   Q_OBJECT
  public:
-  using QAbstractListModel::QAbstractListModel;
+  explicit ReadingRows(QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -31,17 +32,22 @@ class ReadingRows : public QAbstractListModel {
   bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
   void Append(const QStringList& texts);
-  void Hold(const QString& text);
-  void Hold(const QString& text, double time, double reading);
-  void Reserve(qsizetype count) { log_.Reserve(count); }
   void ShowHeld();
   void Clear();
   // Valid until the rows next change.
   const ReadingListItem* Item(int row) const;
   int RowOf(const ReadingListItem* item) const;
   const ReadingLog& Log() const { return log_; }
+  ReadingLog& Log() { return log_; }
 
  private:
+  void RowsShowing(qsizetype first, qsizetype last) override;
+  void RowsShown() override;
+  void RowsDropping(qsizetype count) override;
+  void RowsDropped() override;
+  void RowsClearing() override;
+  void RowsCleared() override;
+
   ReadingLog log_;
 };
 
@@ -62,16 +68,13 @@ class ReadingList : public QAbstractItemView {
   void RemoveFirstRows(int count);
   // The rows shown, top to bottom.
   QStringList Rows() const;
-  // A row kept back from the view until ShowHeldItems: a replot adds tens of
-  // thousands of rows, and showing them a batch at a time costs far less.
-  void HoldItem(const QString& text);
-  // The same, for a row made from its parts, with their numbers (ReadingRow).
-  void HoldItem(const QString& text, double time, double reading);
-  // Room for `count` more rows, so a long replot does not grow the rows by doubling.
-  void ReserveItems(qsizetype count);
+  // Shows the rows the log holds back (ReadingLog::ReplayLine): a replot adds
+  // tens of thousands of rows, and showing them a batch at a time costs far less.
   void ShowHeldItems();
-  // Every row, shown and held back, with its time and reading.
+  // Every row, shown and held back, with its time and reading, and the log's
+  // text. Rows changed through it show in the list as they change.
   const ReadingLog& Log() const;
+  ReadingLog& Log();
   // Where the row is in the viewport, scrolled away or not.
   QRect visualItemRect(const ReadingListItem* item) const;
 

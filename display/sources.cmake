@@ -1,5 +1,4 @@
 list(APPEND AFLOG_CORE_SOURCES
-  display/fuel_settings.cpp
   display/gauge_geometry.cpp
   display/chart_geometry.cpp
 )
@@ -7,11 +6,8 @@ list(APPEND AFLOG_UI_SOURCES
   display/picture_box.cpp
   display/quiet_scroll_bar.cpp
   display/reading_list.cpp
-  display/main_window_settings.cpp
-  display/main_window_gauge.cpp
   display/gauge.cpp
   display/strip_chart.cpp
-  display/main_window_chart.cpp
 )
 list(APPEND AFLOG_LIVE_SOURCES
   display/live_view_messages.cpp

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/event_loop.h"
-#include "app/layout_helpers.h"
+#include "base/event_loop.h"
+#include "base/layout_helpers.h"
 #include "display/picture_box.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <utility>
 
-#include "app/layout_helpers.h"
-#include "app/paths.h"
+#include "base/layout_helpers.h"
+#include "base/paths.h"
 
 namespace {
 

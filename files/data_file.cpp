@@ -1,8 +1,8 @@
 #include "files/data_file.h"
 
-#include "app/app_state.h"
-#include "app/numeric.h"
-#include "app/text_fields.h"
+#include "base/app_state.h"
+#include "base/numeric.h"
+#include "base/text_fields.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 
 inline const QString kDataFileTag =
     QStringLiteral("QMR-") + QStringLiteral("AF-UEGO") + QStringLiteral("*1.10");
@@ -32,7 +32,7 @@ constexpr int kStageOpenForWriting = 34;
 constexpr int kStageWriting = 35;
 constexpr int kStageReading = 36;
 
-// Error numbers the reader adds to those of app/file_io.h.
+// Error numbers the reader adds to those of base/file_io.h.
 constexpr int kErrOverflow = 6;
 constexpr int kErrSubscriptOutOfRange = 9;
 

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "app/file_io.h"
-#include "display/fuel_settings.h"
+#include "base/file_io.h"
+#include "base/fuel_settings.h"
 #include "files/data_file.h"
 #include "files/review_report.h"
 

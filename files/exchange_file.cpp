@@ -5,10 +5,10 @@
 #include <cmath>
 #include <functional>
 
-#include "acquisition/reading_line.h"
-#include "app/app_state.h"
-#include "app/numeric.h"
-#include "display/fuel_settings.h"
+#include "base/app_state.h"
+#include "base/fuel_settings.h"
+#include "base/numeric.h"
+#include "base/reading_line.h"
 #include "files/export_file.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "files/file_name.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 QString CurrentFileNameFor(const QString& currentFilePath, const QString& dataFolderPath) {
   // The folder is matched with its separator, so "AFFiles2" is not taken for

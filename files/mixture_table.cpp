@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/reading_line.h"
-#include "app/numeric.h"
+#include "base/numeric.h"
+#include "base/reading_line.h"
 #include "display/gauge_geometry.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "acquisition/engine_values.h"
-#include "display/fuel_settings.h"
+#include "base/fuel_settings.h"
 
 // What the columns are binned by. Load is the default: it is what the fuel
 // map of most engine computers is indexed by.

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/palette.h"
+#include "base/palette.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "acquisition/reading_line.h"
-#include "app/app_state.h"
-#include "app/palette.h"
+#include "base/app_state.h"
+#include "base/palette.h"
+#include "base/reading_line.h"
 #include "display/gauge_geometry.h"
 
 namespace {

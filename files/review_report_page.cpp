@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/reading_line.h"
-#include "app/numeric.h"
-#include "display/fuel_settings.h"
+#include "base/fuel_settings.h"
+#include "base/numeric.h"
+#include "base/reading_line.h"
 #include "display/gauge_geometry.h"
 #include "files/review_report.h"
 

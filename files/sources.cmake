@@ -9,10 +9,6 @@ list(APPEND AFLOG_CORE_SOURCES
   files/mixture_table.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
-  files/main_window_files.cpp
-  files/main_window_review.cpp
-  files/main_window_export.cpp
-  files/main_window_exchange.cpp
   files/comments_dialog.cpp
   files/mixture_table_window.cpp
 )

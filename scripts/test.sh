@@ -4,7 +4,8 @@
 #      a bounded time each (scripts/fuzz.sh);
 #   2. every test once more in a build with both sanitizers;
 #   3. every test in the normal build, the end-to-end tests in Xvfb included.
-# Before them it checks that every C++ file is laid out as .clang-format says.
+# Before them it checks that every C++ file is laid out as .clang-format says,
+# and that every include runs down the folders' layers (scripts/check_layers.sh).
 # Exits non-zero when any of them fails. Set AFLOG_QUICK=1 for step 3 alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,6 +15,9 @@ jobs="$(nproc)"
 echo "== format"
 # One layout for every C++ file (.clang-format), so diffs show changes, not restyling.
 git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format --dry-run -Werror)
+
+echo "== layers"
+"$root/scripts/check_layers.sh" "$root"
 
 if [ "${AFLOG_QUICK:-0}" != 1 ]; then
   echo "== fuzzing"

@@ -7,8 +7,8 @@
 #include <QPrinter>
 #include <QPushButton>
 
-#include "app/layout_helpers.h"
-#include "app/paths.h"
+#include "base/layout_helpers.h"
+#include "base/paths.h"
 #include "tools/print_window.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>

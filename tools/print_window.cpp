@@ -9,14 +9,14 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/main_window.h"
-#include "app/paths.h"
-#include "app/prompts.h"
+#include "base/paths.h"
+#include "base/prompts.h"
+#include "base/services.h"
 #include "tools/print_fit.h"
 
 namespace {
 
-// Owns the program's printer for as long as the main window lives.
+// Owns a window's printer for as long as the window lives.
 class PrinterHolder : public QObject {
  public:
   using QObject::QObject;
@@ -72,10 +72,10 @@ bool PrintFormImage(QPrinter& printer, const QImage& picture, double screenDotsP
   return painter.end();
 }
 
-QPrinter& ProgramPrinter(MainWindow& main) {
-  for (QObject* child : main.children())
+QPrinter& ProgramPrinter(QWidget& owner) {
+  for (QObject* child : owner.children())
     if (auto* holder = dynamic_cast<PrinterHolder*>(child)) return holder->printer;
-  return (new PrinterHolder(&main))->printer;
+  return (new PrinterHolder(&owner))->printer;
 }
 
 bool NoPrinterInstalled(const QPrinter& printer) {
@@ -84,8 +84,9 @@ bool NoPrinterInstalled(const QPrinter& printer) {
   return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
 }
 
-void PrintOrSavePdf(MainWindow& main, const std::function<bool(QPrinter&)>& print) {
-  QPrinter& printer = ProgramPrinter(main);
+void PrintOrSavePdf(QWidget& owner, const Services& services,
+                    const std::function<bool(QPrinter&)>& print) {
+  QPrinter& printer = ProgramPrinter(owner);
   if (!NoPrinterInstalled(printer)) {
     print(printer);
     return;
@@ -94,11 +95,11 @@ void PrintOrSavePdf(MainWindow& main, const std::function<bool(QPrinter&)>& prin
   request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
   request.fileName = QStringLiteral("AFPrint.pdf");
   request.dialogTitle = QStringLiteral("No Printer - Save the Page as PDF");
-  request.flags = 2;
-  request.initDir = main.services().folders.documents;
+  request.flags = kFlagOverwritePrompt;
+  request.initDir = services.folders.documents;
   // The busy pointer would sit over the dialog: the normal one while it shows.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const std::optional<QString> path = main.services().prompts->SaveFileDialog(request);
+  const std::optional<QString> path = services.prompts->SaveFileDialog(request);
   QApplication::restoreOverrideCursor();
   if (!path) return;
   printer.setOutputFileName(*path);
@@ -106,6 +107,6 @@ void PrintOrSavePdf(MainWindow& main, const std::function<bool(QPrinter&)>& prin
   // The next print asks again rather than overwrite this file unasked.
   printer.setOutputFileName(QString());
   if (!printed)
-    main.services().prompts->Message(QStringLiteral("The page could not be saved as ") + *path +
-                                     QStringLiteral("."));
+    services.prompts->Message(QStringLiteral("The page could not be saved as ") + *path +
+                              QStringLiteral("."));
 }

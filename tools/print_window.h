@@ -6,10 +6,10 @@
 #include <QString>
 #include <functional>
 
-class MainWindow;
 class QImage;
 class QPrinter;
 class QWidget;
+struct Services;
 
 // A picture of the whole window `form`. Under X11 the pixels are read from the
 // screen over the window's frame rectangle, so the title bar and frame come
@@ -29,15 +29,17 @@ bool PrintImageFitted(QPrinter& printer, const QImage& picture);
 // prints itself.
 bool PrintFormImage(QPrinter& printer, const QImage& picture, double screenDotsPerInch);
 
-// The printer of `main`'s prints. The choices made in the set-up dialog stay
-// with it for the prints that follow.
-QPrinter& ProgramPrinter(MainWindow& main);
+// The printer of `owner`'s prints, living as long as `owner` does. The choices
+// made in the set-up dialog stay with it for the prints that follow.
+QPrinter& ProgramPrinter(QWidget& owner);
 
 // True when there is no printer to send a page to, only a PDF file.
 bool NoPrinterInstalled(const QPrinter& printer);
 
-// Runs `print` with the program's printer. With no printer installed it first
-// asks, through the save dialog, for a PDF file to print into; Cancel prints
-// nothing. A PDF that cannot be written is reported; a printer's own failure
-// is not, as Print has never reported one.
-void PrintOrSavePdf(MainWindow& main, const std::function<bool(QPrinter&)>& print);
+// Runs `print` with `owner`'s printer (ProgramPrinter). With no printer
+// installed it first asks, through the save dialog of `services`' prompts,
+// for a PDF file in the documents folder to print into; Cancel prints nothing.
+// A PDF that cannot be written is reported; a printer's own failure is not,
+// as Print has never reported one.
+void PrintOrSavePdf(QWidget& owner, const Services& services,
+                    const std::function<bool(QPrinter&)>& print);

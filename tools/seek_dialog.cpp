@@ -12,10 +12,10 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "app/event_loop.h"
-#include "app/layout_helpers.h"
-#include "app/paths.h"
-#include "app/prompts.h"
+#include "base/event_loop.h"
+#include "base/layout_helpers.h"
+#include "base/paths.h"
+#include "base/prompts.h"
 
 namespace {
 

@@ -4,9 +4,7 @@ list(APPEND AFLOG_CORE_SOURCES
   tools/print_fit.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
-  tools/view_document.cpp
   tools/seek_dialog.cpp
   tools/print_window.cpp
   tools/about_dialog.cpp
-  tools/main_window_tools.cpp
 )

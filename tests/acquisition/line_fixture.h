@@ -12,11 +12,11 @@
 
 #include "acquisition/qt_serial_port.h"
 #include "acquisition/recorder.h"
-#include "app/main_window.h"
 #include "sim/logger_sim.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_prompts.h"
+#include "window/main_window.h"
 
 class WatchedPort : public SerialPort {
  public:

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "acquisition/frame_reader.h"
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 namespace {
 constexpr double kGasoline = 1.0;

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "acquisition/model_finder.h"
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 namespace {
 constexpr int kNone = -1;

@@ -15,7 +15,7 @@
 
 #include "acquisition/obd_adapter.h"
 #include "acquisition/qt_obd_port.h"
-#include "app/system_clock.h"
+#include "base/system_clock.h"
 #include "sim/engine_model.h"
 #include "sim/obd_sim.h"
 #include "sim/pseudo_terminal.h"

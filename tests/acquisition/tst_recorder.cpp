@@ -13,7 +13,7 @@
 #include "acquisition/qt_serial_port.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
-#include "app/system_clock.h"
+#include "base/system_clock.h"
 #include "sim/logger_sim.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_prompts.h"

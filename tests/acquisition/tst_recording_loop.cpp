@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "acquisition/reading_line.h"
-#include "app/numeric.h"
-#include "app/paths.h"
+#include "base/numeric.h"
+#include "base/paths.h"
+#include "base/reading_line.h"
 #include "display/picture_box.h"
 #include "sim/logger_sim.h"
 #include "tests/support/recording_checks.h"

@@ -13,7 +13,7 @@
 
 #include "acquisition/port_names.h"
 #include "acquisition/qt_serial_port.h"
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "sim/logger_sim.h"
 
 namespace {

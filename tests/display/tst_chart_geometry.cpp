@@ -23,8 +23,6 @@ class TstChartGeometry : public QObject {
   void sectionSlotsAfterChange_data();
   void sectionSlotsAfterChange();
   void slotPixels();
-  void logTrimOffset_data();
-  void logTrimOffset();
   void timelineSectionOf_data();
   void timelineSectionOf();
   void firstShownSectionAfter_data();
@@ -163,38 +161,6 @@ void TstChartGeometry::slotPixels() {
   QCOMPARE(SlotLeftPixels(1, 681), 227);  // 226.77
   QCOMPARE(SlotLeftPixels(2, 681), 454);  // 453.55
   QCOMPARE(SectionWidthPixels(681), 227);
-}
-
-void TstChartGeometry::logTrimOffset_data() {
-  QTest::addColumn<QString>("log");
-  QTest::addColumn<QString>("firstLine");
-  QTest::addColumn<int>("offset");  // -1: the log stays as it is
-  const QString crlf = QStringLiteral(".1   14.70\r\n.2   14.71\r\n.3   14.72\r\n");
-  QTest::newRow("CR LF log cut at the first line of the oldest section")
-      << crlf << ".2   14.71" << 12;
-  QTest::newRow("lone CR log (RQ-M9)") << ".1   14.70\r.2   14.71\r.3   14.72\r"
-                                       << ".3   14.72" << 22;
-  QTest::newRow("the line is the first one: nothing goes") << crlf << ".1   14.70" << 0;
-  QTest::newRow("a line that is not there leaves the log") << crlf << "9.9   10.00" << -1;
-  QTest::newRow("an empty first line leaves the log") << crlf << "" << -1;
-  // "5.0   14.7" spelled at the end of "15.0   14.7" and at the start of
-  // "5.0   14.75" is no whole line; the real one comes later.
-  QTest::newRow("only a whole line counts") << "15.0   14.7\r\n5.0   14.75\r\n5.0   14.7\r\n"
-                                            << "5.0   14.7" << 26;
-  QTest::newRow("a last line without its break") << ".1   1\r\n.2   2"
-                                                 << ".2   2" << 8;
-}
-
-void TstChartGeometry::logTrimOffset() {
-  QFETCH(QString, log);
-  QFETCH(QString, firstLine);
-  QFETCH(int, offset);
-  const std::optional<qsizetype> at = LogTrimOffset(log, firstLine);
-  QCOMPARE(at.has_value(), offset >= 0);
-  if (at) {
-    QCOMPARE(*at, qsizetype(offset));
-    QVERIFY(log.mid(*at).startsWith(firstLine));
-  }
 }
 
 void TstChartGeometry::timelineSectionOf_data() {

@@ -1,8 +1,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "app/palette.h"
-#include "display/fuel_settings.h"
+#include "base/fuel_settings.h"
+#include "base/palette.h"
 #include "display/gauge_geometry.h"
 
 class TstGaugeGeometry : public QObject {

@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/palette.h"
-#include "app/paths.h"
+#include "base/palette.h"
+#include "base/paths.h"
 #include "display/gauge.h"
 #include "display/picture_box.h"
 #include "tests/support/window_fixture.h"

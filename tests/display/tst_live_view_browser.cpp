@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
-#include "acquisition/reading_line.h"
-#include "app/numeric.h"
-#include "app/palette.h"
+#include "base/numeric.h"
+#include "base/palette.h"
+#include "base/reading_line.h"
 #include "display/gauge_geometry.h"
 #include "display/live_view_server.h"
 #include "sim/logger_sim.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "display/fuel_settings.h"
+#include "base/fuel_settings.h"
 #include "display/live_view_messages.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/numeric.h"
+#include "base/numeric.h"
 #include "display/live_view_gate.h"
 #include "display/live_view_server.h"
 #include "tests/support/live_view_probe.h"

@@ -5,9 +5,11 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
-#include "app/layout_helpers.h"
+#include "base/layout_helpers.h"
+#include "base/reading_line.h"
 #include "display/reading_list.h"
 
 namespace {
@@ -106,6 +108,7 @@ class TstReadingList : public QObject {
   void keysAndClicksReachTheSameRows_data();
   void keysAndClicksReachTheSameRows();
   void removingTheFirstRowsKeepsTheSelectedReading();
+  void showsWhatIsDoneToItsLog();
   void longListsScrollBarIsNotDrawnAgainForEveryRow();
   void shrinkingSliderIsDrawnOnlyWhereItWasAndIs();
 };
@@ -217,6 +220,40 @@ void TstReadingList::removingTheFirstRowsKeepsTheSelectedReading() {
   pair.reading.clear();
   QCOMPARE(pair.reading.count(), 0);
   QCOMPARE(pair.reading.currentItem(), nullptr);
+}
+
+void TstReadingList::showsWhatIsDoneToItsLog() {
+  // The window logs, replays and trims through the list's reading log, not
+  // through the list: the list must show each change all the same.
+  Pair pair;
+  QVERIFY(pair.Show());
+  ReadingLog& log = pair.reading.Log();
+  const QString crlf = QStringLiteral("\r\n");
+  QStringList rows;
+  for (int i = 0; i < 100; ++i) rows << Row(i);
+  for (int i = 0; i < 60; ++i) log.LogLine(rows[i], crlf);
+  for (int i = 60; i < 100; ++i) log.ReplayLine(rows[i], crlf, RowTime(rows[i]), 14.0);
+  QCOMPARE(pair.reading.count(), 60);
+  pair.reading.ShowHeldItems();
+  QCOMPARE(pair.reading.Rows(), rows);
+  pair.plain.addItems(rows);
+  pair.Select(99);
+  log.Trim(Row(40));
+  pair.plain.model()->removeRows(0, 40);
+  QCOMPARE(pair.reading.count(), 60);
+  QCOMPARE(pair.reading.currentItem()->text(), Row(99));
+  QCOMPARE(pair.reading.item(0)->text(), Row(40));
+  QVERIFY(log.Text().startsWith(Row(40) + crlf));
+  QCOMPARE(OnScreen(&pair.reading), OnScreen(&pair.plain));
+
+  // Emptied through the log, the list says first that no row is current.
+  QSignalSpy current(&pair.reading, &ReadingList::currentRowChanged);
+  log.Restart();
+  QCOMPARE(current.size(), 1);
+  QCOMPARE(current.at(0).at(0).toInt(), -1);
+  QCOMPARE(pair.reading.count(), 0);
+  QCOMPARE(pair.reading.currentItem(), nullptr);
+  QVERIFY(log.Text().isEmpty());
 }
 
 void TstReadingList::longListsScrollBarIsNotDrawnAgainForEveryRow() {

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/paths.h"
-#include "display/fuel_settings.h"
+#include "base/fuel_settings.h"
+#include "base/paths.h"
 #include "display/gauge.h"
 #include "display/picture_box.h"
 #include "tests/support/window_fixture.h"

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "acquisition/reading_line.h"
+#include "base/reading_line.h"
 #include "display/chart_geometry.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "acquisition/reading_line.h"
+#include "base/reading_line.h"
 #include "display/chart_geometry.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
@@ -122,9 +122,8 @@ void TstStripChartWindow::PlotLive(double atSeconds, const QString& reading) {
   rs.lastLine = LineAt(atSeconds, reading);
   w->Text1->Append(rs.lastLine + QStringLiteral("\r\n"));
   w->List1->addItem(rs.lastLine);
-  qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
+  w->UpdateScreen(st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
                   ReadingValue(rs.currentReading));
 }
 
@@ -134,9 +133,8 @@ void TstStripChartWindow::PlotRecorded(double recordTime) {
   rs.currentReading = QStringLiteral("14.7");
   rs.elapsedTime = recordTime;
   rs.lastLine = LineAt(recordTime, rs.currentReading);
-  qint16 startOver = 0;
   qint16 useRecordedTime = 1;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
+  w->UpdateScreen(st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
                   ReadingValue(rs.currentReading));
 }
 
@@ -192,11 +190,9 @@ void TstStripChartWindow::scaleTextsOnTheLeftmostSection() {
   st.scaleFactor = 1 / (scaleMax - scaleMin);
   rs.recordingActive = 0;
   st.doingStripChart = 2;
-  qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
+  w->UpdateScreen(st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
                   ReadingValue(rs.currentReading));
-  QCOMPARE(startOver, qint16(1));
   QCOMPARE(st.doingStripChart, qint16(1));
   for (int i = 0; i < 3; ++i) {
     QCOMPARE(w->Label14[2 * i]->text(), top);
@@ -370,10 +366,9 @@ void TstStripChartWindow::readingsAfterALoggerAbsenceDrawnAtTheirTime() {
       rs.currentReading = text;
       rs.elapsedTime = t;
       rs.lastLine = LineAt(t, text);
-      qint16 startOver = 0;
       qint16 useRecordedTime = 1;
-      w->UpdateScreen(startOver, w->state().doingStripChart, rs.elapsedTime, rs.lastLine,
-                      useRecordedTime, ReadingValue(rs.currentReading));
+      w->UpdateScreen(w->state().doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
+                      ReadingValue(rs.currentReading));
     }
   };
   // Lean cruise to 14.0 s; the logger is away for 5.8 s; a climb from 11 to

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "files/data_file.h"
 
 class TstExportCommand : public QObject {

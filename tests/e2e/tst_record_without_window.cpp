@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "acquisition/model_finder.h"
-#include "acquisition/reading_line.h"
+#include "base/reading_line.h"
 #include "files/data_file.h"
 #include "sim/logger_sim.h"
 #include "tests/support/window_fixture.h"

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "files/data_file.h"
 #include "sim/logger_sim.h"
 #include "tests/support/unprivileged.h"

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "acquisition/reading_line.h"
 #include "acquisition/reconnect.h"
-#include "app/numeric.h"
+#include "base/numeric.h"
+#include "base/reading_line.h"
 #include "sim/logger_sim.h"
 #include "tests/support/recording_checks.h"
 #include "tests/support/window_fixture.h"

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "acquisition/engine_values.h"
-#include "acquisition/reading_line.h"
+#include "base/reading_line.h"
 #include "sim/engine_model.h"
 #include "sim/logger_sim.h"
 

@@ -2,7 +2,7 @@
 #include <QLocale>
 #include <QTest>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "files/data_file.h"
 
 // The data file's bytes, written and read without any window.

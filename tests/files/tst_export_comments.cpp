@@ -12,11 +12,11 @@
 #include <QTimer>
 
 #include "acquisition/recorder.h"
-#include "app/main_window.h"
-#include "app/qt_prompts.h"
+#include "base/qt_prompts.h"
 #include "files/comments_dialog.h"
 #include "tests/acquisition/line_fixture.h"
 #include "tests/support/window_fixture.h"
+#include "window/main_window.h"
 
 class TstExportComments : public QObject {
   Q_OBJECT

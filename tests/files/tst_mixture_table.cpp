@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/palette.h"
+#include "base/palette.h"
 #include "files/mixture_table.h"
 #include "tests/files/mixture_run.h"
 

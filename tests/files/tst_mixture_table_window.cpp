@@ -11,7 +11,7 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "app/palette.h"
+#include "base/palette.h"
 #include "files/mixture_table_window.h"
 #include "tests/files/mixture_run.h"
 

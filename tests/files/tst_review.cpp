@@ -1,7 +1,7 @@
 #include <QLocale>
 #include <QTest>
 
-#include "acquisition/reading_log.h"
+#include "base/reading_log.h"
 #include "display/chart_geometry.h"
 
 // The review cursor's search: the nearest row and a time's section.

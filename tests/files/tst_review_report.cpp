@@ -6,8 +6,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "app/file_io.h"
-#include "display/fuel_settings.h"
+#include "base/file_io.h"
+#include "base/fuel_settings.h"
 #include "files/review_report.h"
 
 // The review report: its figures, and the page as pdfinfo and pdftotext see it.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "files/data_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "acquisition/reading_line.h"
+#include "base/reading_line.h"
 #include "files/exchange_file.h"
 
 namespace {

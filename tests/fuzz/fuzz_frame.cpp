@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "acquisition/frame_reader.h"
-#include "app/app_state.h"
-#include "display/fuel_settings.h"
+#include "base/app_state.h"
+#include "base/fuel_settings.h"
 
 namespace {
 void Check(bool condition) {

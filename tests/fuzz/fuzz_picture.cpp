@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/numeric.h"
+#include "base/numeric.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < sizeof(double)) return 0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/app_state.h"
-#include "app/settings_file.h"
+#include "base/app_state.h"
+#include "base/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AppState first;

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "app/launcher.h"
+#include "base/launcher.h"
 
 class FakeLauncher : public Launcher {
  public:

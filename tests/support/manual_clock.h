@@ -2,7 +2,7 @@
 // A clock the test sets by hand. Each reading of the monotonic clock can also
 // move it on by `autoAdvance` seconds, so loops that wait for time to pass
 // (the start-up calibration) end without real waiting on the clock.
-#include "app/clock.h"
+#include "base/clock.h"
 
 class ManualClock : public Clock {
  public:

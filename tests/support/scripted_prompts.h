@@ -8,7 +8,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 class ScriptedPrompts : public Prompts {
  public:

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "acquisition/qt_serial_port.h"
-#include "app/main_window.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_prompts.h"
+#include "window/main_window.h"
 
 struct WindowFixture {
   WindowFixture();

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "display/picture_box.h"
 #include "tests/support/window_fixture.h"
 #include "tools/print_window.h"

@@ -1,7 +1,0 @@
-#pragma once
-#include "app/launcher.h"
-
-class QtLauncher : public Launcher {
- public:
-  bool StartDetached(const QString& program, const QStringList& arguments) override;
-};

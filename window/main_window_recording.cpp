@@ -1,0 +1,166 @@
+// The recording loop: Start and Stop, the 100 ms tick that runs one pass
+// (read a frame, stamp it, log it, plot it), and the switch for the raw
+// recording file that keeps every line of a recording.
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "acquisition/recorder.h"
+#include "base/event_loop.h"
+#include "base/paths.h"
+#include "base/program_folders.h"
+#include "base/prompts.h"
+#include "base/reading_line.h"
+#include "display/strip_chart.h"
+#include "window/main_window.h"
+
+namespace {
+const QString kSaveTitle = QStringLiteral("Save Data?");
+}  // namespace
+
+void MainWindow::Command1_Click(int Index) {
+  if (Index == 0)
+    StartRecording();
+  else
+    StopRecording(Index);
+}
+
+void MainWindow::FinishPendingStops() {
+  while (recorder_->TakePendingStop()) StopRecording(1);
+}
+
+void MainWindow::StartRecording() {
+  // Stops asked for during a read that this Start interrupts come first, in
+  // the order the user gave them.
+  recorder_->FinishPendingStopsNow([this] { StopRecording(1); });
+
+  if (st.dataChanged == 1) {
+    const PromptAnswer answer =
+        sv.prompts->Message(QStringLiteral("Save this recorded data?"), PromptButtons::YesNoCancel,
+                            PromptIcon::Question, kSaveTitle);
+    if (answer == PromptAnswer::Cancel) return;
+    if (answer == PromptAnswer::Yes) {
+      SaveAs();
+      rec.stopFlag = 1;
+      return;
+    }
+  }
+
+  // rawFile is only ever this recording's raw file: Stop offers no earlier one.
+  const QString rawPath = JoinPath(sv.folders.work, kRawFileFragment);
+  if (st.recordToFile == 1)
+    recorder_->OpenRawFile(rawPath);
+  else
+    recorder_->CloseRawFile();
+
+  st.dataChanged = 1;
+  {
+    // Emptying the list is no choice of a row; the markers are hidden below.
+    const QSignalBlocker quiet(List1);
+    List1->Log().Restart();
+  }
+  // Whatever an opened file left there is no word on this recording.
+  Label7->clear();
+  Timer1->setInterval(kTickMilliseconds);
+  if (!Timer1->isActive()) Timer1->start();
+  chart_->ResetForRecording();
+  recorder_->BeginRecording();
+
+  {
+    const Recorder::PassMark mark(*recorder_);
+    // Idle until the port is open: a port that cannot be opened records nothing.
+    rec.stopFlag = 1;
+    if (StartComm()) {
+      rec.stopFlag = 0;
+      // The first frame is not logged; the first pass plots it as the chart's start.
+      ReadComm();
+    } else {
+      recorder_->CloseRawFile();
+    }
+  }
+  for (QLabel* marker : Label2) marker->hide();
+  FinishPendingStops();
+}
+
+void MainWindow::StopRecording(int) {
+  // Inside a pass the rest waits for the pass to end: it still logs its
+  // reading, and that line belongs in the raw file before it is closed.
+  if (!recorder_->RequestStop()) return;
+  if (st.recordToFile == 1) {
+    if (rec.rawFile) rec.rawFile->close();
+    if (st.dataChanged == 1) {
+      const PromptAnswer answer = sv.prompts->Message(
+          QStringLiteral("Review this RAW recorded data file also in Notepad?") +
+              QStringLiteral("\r\r") +
+              QStringLiteral("From there you can decide to modify it or save it."),
+          PromptButtons::YesNoCancel, PromptIcon::Question, kSaveTitle);
+      if (answer == PromptAnswer::Yes) {
+        // Only this recording's own raw file is shown; when it made none (the
+        // file could not be made, or the switch came on after its Start)
+        // there is nothing of it to show.
+        if (rec.rawFile) ViewDocument(JoinPath(sv.folders.work, kRawFileFragment), kRawFileName);
+        return;
+      }
+      if (answer == PromptAnswer::Cancel) return;
+    }
+    LetEventsRun();
+  }
+  for (QLabel* marker : Label2) marker->hide();
+}
+
+void MainWindow::Timer1_Timer() {
+  // One pass at a time: a tick that falls due while a pass or Start's first
+  // read waits for its frame starts nothing.
+  if (recorder_->PassRunning()) return;
+  st.doingStripChart = 1;
+  if (rec.stopFlag == 1) {
+    Label1[3]->setText(st.startHint);
+    return;
+  }
+  RunPass();
+}
+
+void MainWindow::RunPass() {
+  {
+    const Recorder::PassMark mark(*recorder_);
+    Label1[3]->setText(st.stopHint);
+    // A Start inside the read began a new recording; that reading belongs to none.
+    const bool abandoned = rec.recordingActive == 1 && !recorder_->ReadAndLogReading();
+    if (!abandoned) {
+      UpdateScreen(st.doingStripChart, rec.elapsedTime, rec.lastLine, 0,
+                   ReadingValue(rec.currentReading));
+    }
+  }
+  FinishPendingStops();
+}
+
+void MainWindow::ShowLoggedLine(const QString& line, double elapsedTime,
+                                const QString& readingText) {
+  List1->Log().LogLine(line, rec.frameDelimiter);
+  const int newest = List1->count() - 1;
+  // Selecting the new row runs the review cursor, which sets the time and the
+  // readout itself; they are written here only when it does not run.
+  if (List1->currentRow() != newest) {
+    List1->setCurrentRow(newest);
+    return;
+  }
+  Label1[0]->setText(ElapsedTimeText(elapsedTime));
+  Label11[0]->setText(readingText);
+}
+
+void MainWindow::mnuRecordToFile_Click() {
+  st.recordToFile = 1;
+  sv.prompts->Message(
+      QStringLiteral("Program will now record ALL data to a file temporary file called:") +
+      QStringLiteral("\r\r") + QStringLiteral("   TempRaw.txt") + QStringLiteral("\r\r") +
+      QStringLiteral("After a recording session, the program will ask if you want to view the RAW "
+                     "data in Notepad.  From Notepad you can decide to save this data to any name "
+                     "of your chosing, in any location on the computer."));
+  UpdateForm();
+}
+
+void MainWindow::mnuDoNotRecordToFile_Click() {
+  st.recordToFile = 0;
+  sv.prompts->Message(QStringLiteral("Program will no longer record ALL data to a file."));
+  UpdateForm();
+}
