@@ -1,0 +1,219 @@
+#include "acquisition/recording_guard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "acquisition/reading_line.h"
+#include "app/file_io.h"
+#include "app/paths.h"
+
+namespace {
+const QString kTcFolderFragment = QStringLiteral("\\TCFiles");
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+const QString kInterruptedPattern = QStringLiteral("Interrupted *.txt");
+const QString kCommentsSuffix = QStringLiteral(".comments.txt");
+
+// A rename or a new file is on the disk only once its folder is.
+void SyncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#else
+  (void)folder;
+#endif
+}
+
+// Takes `lock` without waiting. A lock written on another computer (a program
+// folder on a stick, a host renamed) cannot be checked there and is taken
+// over; the system's own lock on the file still refuses a holder that runs.
+bool TakeLock(QLockFile& lock, qint64* holderPid) {
+  if (lock.tryLock(0)) return true;
+  qint64 pid = 0;
+  QString host, application;
+  if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application) &&
+      !host.isEmpty() && host != QSysInfo::machineHostName() && lock.removeStaleLockFile() &&
+      lock.tryLock(0))
+    return true;
+  if (holderPid) *holderPid = pid;
+  return false;
+}
+
+}  // namespace
+
+QString CommentsPathBeside(const QString& rawPath) {
+  QString path = rawPath;
+  if (path.endsWith(QStringLiteral(".txt"))) path.chop(4);
+  return path + kCommentsSuffix;
+}
+
+RawReadings ReadingsOfRawText(const QByteArray& bytes) {
+  RawReadings readings;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype end = bytes.indexOf(kLineEnd, from);
+    // Text after the last CR LF is a line the end of the program cut short.
+    if (end < 0) break;
+    const QString line = QString::fromLatin1(bytes.constData() + from, end - from);
+    from = end + kLineEnd.size();
+    const ReplotLine parsed = ParseReplotLine(line);
+    if (!parsed.hasPair) continue;
+    readings.log += line + QStringLiteral("\r\n");
+    ++readings.count;
+    readings.lastSeconds = parsed.time;
+  }
+  return readings;
+}
+
+QByteArray RecordingMarkBytes(const RecordingMark& mark) {
+  return QByteArrayLiteral("began=") + mark.began.toString(Qt::ISODate).toLatin1() + kLineEnd +
+         QByteArrayLiteral("logger=") + QByteArray::number(mark.loggerModel) + kLineEnd +
+         QByteArrayLiteral("fuel=") + QByteArray::number(mark.fuelType) + kLineEnd;
+}
+
+std::optional<RecordingMark> ParseRecordingMark(const QByteArray& bytes) {
+  RecordingMark mark;
+  bool any = false;
+  for (const QByteArray& rawLine : bytes.split('\n')) {
+    const QByteArray line = rawLine.trimmed();
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0) continue;
+    const QByteArray key = line.left(equals);
+    const QByteArray value = line.mid(equals + 1);
+    bool ok = false;
+    if (key == "began") {
+      const QDateTime began = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
+      if (!began.isValid()) continue;
+      mark.began = began;
+      any = true;
+    } else if (key == "logger") {
+      const int model = value.toInt(&ok);
+      if (ok) mark.loggerModel = static_cast<qint16>(model);
+    } else if (key == "fuel") {
+      const int fuel = value.toInt(&ok);
+      if (ok) mark.fuelType = static_cast<qint16>(fuel);
+    }
+  }
+  if (!any) return std::nullopt;
+  return mark;
+}
+
+QString InterruptedFileName(const QDateTime& began) {
+  return QStringLiteral("Interrupted ") + began.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
+         QStringLiteral(".txt");
+}
+
+RecordingGuard::RecordingGuard(QString workFolder) : work_(std::move(workFolder)) {}
+
+RecordingGuard::~RecordingGuard() = default;
+
+QString RecordingGuard::RawPath() const {
+  return JoinPath(work_, kTcFolderFragment + QStringLiteral("\\TempRAW.txt"));
+}
+QString RecordingGuard::CommentsPath() const { return CommentsPathBeside(RawPath()); }
+QString RecordingGuard::MarkPath() const {
+  return JoinPath(work_, kTcFolderFragment + QStringLiteral("\\TempRAW.recording"));
+}
+QString RecordingGuard::LockPath() const {
+  return JoinPath(work_, kTcFolderFragment + QStringLiteral("\\TempRAW.lock"));
+}
+
+bool RecordingGuard::Lock(qint64* holderPid) {
+  if (Locked()) return true;
+  QDir().mkpath(JoinPath(work_, kTcFolderFragment));
+  auto lock = std::make_unique<QLockFile>(LockPath());
+  // A recording holds the lock for hours without touching it: only a dead
+  // holder makes it stale, never its age.
+  lock->setStaleLockTime(0);
+  if (!TakeLock(*lock, holderPid)) return false;
+  lock_ = std::move(lock);
+  return true;
+}
+
+void RecordingGuard::Unlock() { lock_.reset(); }
+
+bool RecordingGuard::Locked() const { return lock_ && lock_->isLocked(); }
+
+bool RecordingGuard::Mark(const RecordingMark& mark) {
+  const bool written = SaveWholeFile(MarkPath(), RecordingMarkBytes(mark)).ok();
+  SyncFolder(JoinPath(work_, kTcFolderFragment));
+  return written;
+}
+
+void RecordingGuard::ClearMark() {
+  const bool marked = QFile::exists(MarkPath());
+  QFile::remove(CommentsPath());
+  QFile::remove(MarkPath());
+  if (marked) SyncFolder(JoinPath(work_, kTcFolderFragment));
+}
+
+std::optional<InterruptedRecording> RecordingGuard::FindInterrupted() {
+  // Our own recording's mark is no interrupted one.
+  if (Locked()) return std::nullopt;
+  QByteArray markBytes;
+  if (!ReadWholeFile(MarkPath(), markBytes).ok()) return std::nullopt;
+  {
+    // A program that still runs and holds the lock is recording: its mark
+    // means what it says.
+    QLockFile probe(LockPath());
+    probe.setStaleLockTime(0);
+    if (!TakeLock(probe, nullptr)) return std::nullopt;
+  }
+  InterruptedRecording found;
+  found.rawPath = RawPath();
+  // Without a readable time the mark's own file tells when the recording began.
+  found.mark = ParseRecordingMark(markBytes).value_or(
+      RecordingMark{QFileInfo(MarkPath()).lastModified(), 0, 0});
+  QByteArray rawBytes;
+  const RawReadings readings =
+      ReadWholeFile(found.rawPath, rawBytes).ok() ? ReadingsOfRawText(rawBytes) : RawReadings{};
+  if (readings.count == 0) {
+    // Nothing was recorded before the end: there is nothing to give back.
+    ClearMark();
+    return std::nullopt;
+  }
+  found.log = readings.log;
+  found.readingCount = readings.count;
+  found.seconds = readings.lastSeconds;
+  if (QFile::exists(CommentsPath())) found.commentsPath = CommentsPath();
+  return found;
+}
+
+std::optional<QString> RecordingGuard::MoveAside(const InterruptedRecording& recording,
+                                                 QString* error) {
+  const QDir folder(JoinPath(work_, kTcFolderFragment));
+  const QString name = InterruptedFileName(recording.mark.began);
+  QString target = folder.filePath(name);
+  for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(CommentsPathBeside(target)); ++n) {
+    QString numbered = name;
+    numbered.insert(numbered.size() - 4, QStringLiteral(" (%1)").arg(n));
+    target = folder.filePath(numbered);
+  }
+  QFile raw(recording.rawPath);
+  if (!raw.rename(target)) {
+    if (error) *error = raw.errorString();
+    return std::nullopt;
+  }
+  if (!recording.commentsPath.isEmpty())
+    QFile::rename(recording.commentsPath, CommentsPathBeside(target));
+  SyncFolder(folder.path());
+  ClearMark();
+  return target;
+}
+
+QString RecordingGuard::NewestInterruptedFile() const {
+  const QDir folder(JoinPath(work_, kTcFolderFragment));
+  const QFileInfoList files = folder.entryInfoList({kInterruptedPattern}, QDir::Files, QDir::Time);
+  for (const QFileInfo& file : files)
+    if (!file.fileName().endsWith(kCommentsSuffix)) return file.filePath();
+  return QString();
+}
