@@ -23,7 +23,6 @@
 namespace {
 constexpr int kTickMilliseconds = 100;
 const QString kSettingsFragment = QStringLiteral("\\AFConfig.qmr");
-const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 const QString kDataFolderFragment = QStringLiteral("\\AFFiles");
 }  // namespace
 
@@ -66,7 +65,7 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       port_(port),
       prompts_(prompts),
       clock_(clock),
-      recorder_(st_, port, prompts, clock),
+      recorder_(st_, port, prompts, clock, options_.workFolder),
       out_(out) {
   connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
   // Nobody is there to answer the switch question: the text on the line tells
@@ -107,24 +106,14 @@ void HeadlessRecording::Start() {
   FillFuelTable(st_.fuelFactors, st_.fuelNames);
   st_.channelCount = kAFChannelCount;
 
-  RecordingState& rs = recorder_.state();
-  if (st_.recordToFile == 1) recorder_.OpenRawFile(JoinPath(options_.workFolder, kRawFileFragment));
-  recorder_.BeginRecording();
-  {
-    const Recorder::PassMark mark(recorder_);
-    rs.stopFlag = 1;
-    if (!recorder_.StartComm()) {
-      recorder_.CloseRawFile();
-      finished_ = true;
-      QTimer::singleShot(0, this, [this] { emit Finished(kExitPortNotOpened); });
-      return;
-    }
-    rs.stopFlag = 0;
-    // The first frame only starts the clock, as it starts the window's chart.
-    recorder_.ReadComm();
+  // The first frame only starts the clock, as it starts the window's chart.
+  if (recorder_.Start() == Recorder::StartResult::PortNotOpened) {
+    finished_ = true;
+    QTimer::singleShot(0, this, [this] { emit Finished(kExitPortNotOpened); });
+    return;
   }
   if (foundModel_ && !SwitchToFoundModel()) return Finish(kExitPortNotOpened);
-  if (rs.stopFlag == 1 && !stopAsked_) return Finish(kExitLoggerLost);
+  if (recorder_.StopFlag() == 1 && !stopAsked_) return Finish(kExitLoggerLost);
 
   tick_ = new QTimer(this);
   connect(tick_, &QTimer::timeout, this, &HeadlessRecording::Tick);
@@ -142,12 +131,11 @@ void HeadlessRecording::Stop() {
 void HeadlessRecording::Tick() {
   if (finished_ || recorder_.PassRunning()) return;
   if (stopAsked_) return Finish(kExitRecorded);
-  RecordingState& rs = recorder_.state();
   // The wait for a lost logger gave up between two passes.
-  if (rs.stopFlag == 1) return Finish(kExitLoggerLost);
+  if (recorder_.StopFlag() == 1) return Finish(kExitLoggerLost);
   {
     const Recorder::PassMark mark(recorder_);
-    if (rs.recordingActive == 0)
+    if (recorder_.RecordingActive() == 0)
       recorder_.SetTimeZero(recorder_.LiveClock());
     else
       recorder_.ReadAndLogReading();
@@ -155,11 +143,11 @@ void HeadlessRecording::Tick() {
   if (foundModel_ && !SwitchToFoundModel()) return Finish(kExitPortNotOpened);
   if (stopAsked_) return Finish(kExitRecorded);
   // The read gave up or the line went away; its message is on standard error.
-  if (rs.stopFlag == 1) Finish(kExitLoggerLost);
+  if (recorder_.StopFlag() == 1) Finish(kExitLoggerLost);
 }
 
 void HeadlessRecording::OnLine(const QString& line) {
-  log_ += line + recorder_.state().frameDelimiter;
+  log_ += line + recorder_.FrameDelimiter();
   if (outputClosed_) return;
   out_ << line << Qt::endl;
   // A reader that ended first (tee stopped by the same Ctrl+C, head -n 3)
@@ -181,18 +169,14 @@ bool HeadlessRecording::SwitchToFoundModel() {
                                                  : QStringLiteral("of the settings file")));
   st_.loggerModel = found;
   // The line at the found model's own speed; the recording's clock runs on.
-  RecordingState& rs = recorder_.state();
-  if (!recorder_.StartComm()) return false;
-  rs.stopFlag = 0;
-  return true;
+  return recorder_.ReopenPort();
 }
 
 void HeadlessRecording::Finish(int exitCode) {
   if (finished_) return;
   finished_ = true;
   if (tick_) tick_->stop();
-  recorder_.state().stopFlag = 1;
-  recorder_.CloseRawFile();
+  recorder_.End();
   if (port_) port_->Close();
 
   if (!options_.saveFile.isEmpty()) {

@@ -9,13 +9,11 @@
 #include "acquisition/recorder.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
-#include "app/paths.h"
 #include "app/prompts.h"
 #include "display/strip_chart.h"
 
 namespace {
 constexpr int kTickMilliseconds = 100;
-const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 const QString kRawFileName = QStringLiteral("TempRAW.txt");
 const QString kSaveTitle = QStringLiteral("Save Data?");
 }  // namespace
@@ -43,44 +41,25 @@ void MainWindow::StartRecording() {
     if (answer == PromptAnswer::Cancel) return;
     if (answer == PromptAnswer::Yes) {
       SaveAs();
-      rec.stopFlag = 1;
+      recorder_->Halt();
       return;
     }
   }
 
-  // rawFile is only ever this recording's raw file: Stop offers no earlier one.
-  const QString rawPath = JoinPath(sv.folders.work, kRawFileFragment);
-  if (st.recordToFile == 1)
-    recorder_->OpenRawFile(rawPath);
-  else
-    recorder_->CloseRawFile();
-
-  st.dataChanged = 1;
-  Text1->SetText(QString());
-  {
-    // Emptying the list is no choice of a row; the markers are hidden below.
-    const QSignalBlocker quiet(List1);
-    List1->clear();
-  }
-  // Whatever an opened file left there is no word on this recording.
-  Label7->clear();
-  Timer1->setInterval(kTickMilliseconds);
-  if (!Timer1->isActive()) Timer1->start();
-  chart_->ResetForRecording();
-  recorder_->BeginRecording();
-
-  {
-    const Recorder::PassMark mark(*recorder_);
-    // Idle until the port is open: a port that cannot be opened records nothing.
-    rec.stopFlag = 1;
-    if (StartComm()) {
-      rec.stopFlag = 0;
-      // The first frame is not logged; the first pass plots it as the chart's start.
-      ReadComm();
-    } else {
-      recorder_->CloseRawFile();
+  recorder_->Start([this] {
+    st.dataChanged = 1;
+    Text1->SetText(QString());
+    {
+      // Emptying the list is no choice of a row; the markers are hidden below.
+      const QSignalBlocker quiet(List1);
+      List1->clear();
     }
-  }
+    // Whatever an opened file left there is no word on this recording.
+    Label7->clear();
+    Timer1->setInterval(kTickMilliseconds);
+    if (!Timer1->isActive()) Timer1->start();
+    chart_->ResetForRecording();
+  });
   for (QLabel* marker : Label2) marker->hide();
   FinishPendingStops();
 }
@@ -88,9 +67,8 @@ void MainWindow::StartRecording() {
 void MainWindow::StopRecording(int) {
   // Inside a pass the rest waits for the pass to end: it still logs its
   // reading, and that line belongs in the raw file before it is closed.
-  if (!recorder_->RequestStop()) return;
+  if (!recorder_->Stop()) return;
   if (st.recordToFile == 1) {
-    if (rec.rawFile) rec.rawFile->close();
     if (st.dataChanged == 1) {
       const PromptAnswer answer = sv.prompts->Message(
           QStringLiteral("Review this RAW recorded data file also in Notepad?") +
@@ -101,7 +79,7 @@ void MainWindow::StopRecording(int) {
         // Only this recording's own raw file is shown; when it made none (the
         // file could not be made, or the switch came on after its Start)
         // there is nothing of it to show.
-        if (rec.rawFile) ViewDocument(JoinPath(sv.folders.work, kRawFileFragment), kRawFileName);
+        if (recorder_->MadeRawFile()) ViewDocument(recorder_->RawPath(), kRawFileName);
         return;
       }
       if (answer == PromptAnswer::Cancel) return;
@@ -116,7 +94,7 @@ void MainWindow::Timer1_Timer() {
   // read waits for its frame starts nothing.
   if (recorder_->PassRunning()) return;
   st.doingStripChart = 1;
-  if (rec.stopFlag == 1) {
+  if (recorder_->StopFlag() == 1) {
     Label1[3]->setText(st.startHint);
     return;
   }
@@ -128,12 +106,14 @@ void MainWindow::RunPass() {
     const Recorder::PassMark mark(*recorder_);
     Label1[3]->setText(st.stopHint);
     // A Start inside the read began a new recording; that reading belongs to none.
-    const bool abandoned = rec.recordingActive == 1 && !recorder_->ReadAndLogReading();
+    const bool abandoned = recorder_->RecordingActive() == 1 && !recorder_->ReadAndLogReading();
     if (!abandoned) {
       qint16 startOver = 0;
       qint16 useRecordedTime = 0;
-      UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
-                   ReadingValue(rec.currentReading));
+      double recordTime = recorder_->ElapsedTime();
+      QString lastText = recorder_->LastLine();
+      UpdateScreen(startOver, st.doingStripChart, recordTime, lastText, useRecordedTime,
+                   ReadingValue(recorder_->CurrentReading()));
     }
   }
   FinishPendingStops();
@@ -141,7 +121,7 @@ void MainWindow::RunPass() {
 
 void MainWindow::ShowLoggedLine(const QString& line, double elapsedTime,
                                 const QString& readingText) {
-  Text1->Append(line + rec.frameDelimiter);
+  Text1->Append(line + recorder_->FrameDelimiter());
   List1->addItem(line);
   const int newest = List1->count() - 1;
   // Selecting the new row runs the review cursor, which sets the time and the

@@ -19,6 +19,7 @@
 #include "app/prompts.h"
 
 namespace {
+const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 16;
 // One unit of the read's patience (pollBudget).
@@ -52,13 +53,66 @@ QString PortOpenFailureText(const QString& port, const QString& reason, bool acc
 }
 
 Recorder::Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock,
-                   QObject* parent)
-    : QObject(parent), settings_(settings), port_(port), prompts_(prompts), clock_(clock) {
+                   QString workFolder, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      port_(port),
+      prompts_(prompts),
+      clock_(clock),
+      workFolder_(std::move(workFolder)) {
   ConnectReconnect();
 }
 
-Recorder::~Recorder() {
+Recorder::~Recorder() { End(); }
+
+QString Recorder::RawPath() const { return JoinPath(workFolder_, kRawFileFragment); }
+
+Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
+  // rawFile is only ever this recording's raw file: Stop offers no earlier one.
+  if (settings_.recordToFile == 1)
+    OpenRawFile(RawPath());
+  else
+    CloseRawFile();
+  if (prepare) prepare();
+  BeginRecording();
+
+  const PassMark mark(*this);
+  // Idle until the port is open: a port that cannot be opened records nothing.
+  rs_.stopFlag = 1;
+  if (!StartComm()) {
+    CloseRawFile();
+    return StartResult::PortNotOpened;
+  }
+  rs_.stopFlag = 0;
+  // The first frame is not logged; the first pass plots it as the chart's start.
+  ReadComm();
+  return StartResult::Started;
+}
+
+bool Recorder::Stop() {
+  rs_.stopFlag = 1;
+  if (passRunning_) {
+    ++stopsPending_;
+    return false;
+  }
+  if (settings_.recordToFile == 1 && rs_.rawFile) rs_.rawFile->close();
+  return true;
+}
+
+void Recorder::End() {
+  rs_.stopFlag = 1;
   if (rs_.rawFile) rs_.rawFile->close();
+}
+
+void Recorder::GoIdle() {
+  rs_.stopFlag = 1;
+  rs_.receiveBuffer.clear();
+}
+
+bool Recorder::ReopenPort() {
+  if (!StartComm()) return false;
+  rs_.stopFlag = 0;
+  return true;
 }
 
 bool Recorder::StartComm() {
@@ -187,7 +241,7 @@ void Recorder::CloseRawFile() {
 void Recorder::WriteRawLine(const QString& line) {
   // Handed to the system at once and put on the disk, so a crash or a power
   // cut loses at most the line being written. A file that is not open
-  // (switched on during a recording, or closed by Help) takes nothing.
+  // (switched on during a recording) takes nothing.
   if (!rs_.rawFile || !rs_.rawFile->isOpen()) return;
   rs_.rawFile->write(line.toLatin1() + QByteArrayLiteral("\r\n"));
   rs_.rawFile->flush();
@@ -217,6 +271,18 @@ void Recorder::SetTimeZero(float liveClock) {
   rs_.recordingActive = 1;
 }
 
+void Recorder::BeginReplay() {
+  rs_.frameDelimiter = QStringLiteral("\r\n");
+  rs_.recordingActive = 0;
+}
+
+const QString& Recorder::ReplayReading(double seconds, const QString& readingText) {
+  rs_.elapsedTime = seconds;
+  rs_.currentReading = readingText;
+  rs_.lastLine = ReadingLineText(ElapsedTimeText(seconds), readingText);
+  return rs_.lastLine;
+}
+
 bool Recorder::ReadAndLogReading() {
   const quint64 generation = generation_;
   // Nothing is logged for the time the logger is away; the gap shows in the times.
@@ -238,13 +304,6 @@ Recorder::PassMark::PassMark(Recorder& recorder)
     : recorder_(recorder), before_(std::exchange(recorder.passRunning_, true)) {}
 
 Recorder::PassMark::~PassMark() { recorder_.passRunning_ = before_; }
-
-bool Recorder::RequestStop() {
-  rs_.stopFlag = 1;
-  if (!passRunning_) return true;
-  ++stopsPending_;
-  return false;
-}
 
 bool Recorder::TakePendingStop() {
   if (passRunning_ || stopsPending_ == 0) return false;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,7 +27,8 @@ inline constexpr qsizetype kFormatWarningChars = 5000;
 // the format warning comes before the give-up.
 constexpr qint32 kReadPatiencePolls = 349;
 
-// What a recording changes as it runs. Flags hold 0 or 1.
+// What a recording changes as it runs. Flags hold 0 or 1. Only the recorder
+// writes it; everyone else reads it through the recorder's accessors.
 struct RecordingState {
   qint16 stopFlag = 0;             // 0 while recording; 1 idle or stop asked
   qint16 recordingActive = 0;      // 0 until the time base of this recording or replay is set
@@ -49,16 +51,54 @@ class Recorder : public QObject {
   Q_OBJECT
  public:
   // `settings` supplies the logger model, port number, fuel and the raw-file
-  // switch as the user has them at the moment of each read.
-  Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock,
+  // switch as the user has them at the moment of each read. `workFolder`
+  // holds TCFiles, where the raw file is kept.
+  Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock, QString workFolder,
            QObject* parent = nullptr);
   ~Recorder() override;
 
-  RecordingState& state() { return rs_; }
-  const RecordingState& state() const { return rs_; }
+  enum class StartResult {
+    Started,        // the port is open and the first read has ended (it may have given up)
+    PortNotOpened,  // the user was told why; nothing is recorded
+  };
+  // Begins a recording: the raw file made afresh when it is kept (an earlier
+  // one closed), `prepare` run (the window empties its log, list and chart
+  // there), the live clock, the elapsed time and the delimiter started over,
+  // the port opened and a first reading taken. That reading is not logged; it
+  // starts the chart. The whole of it counts as a pass: a tick that falls due
+  // inside it starts nothing.
+  StartResult Start(const std::function<void()>& prepare = {});
+  // Stop asked for: stopFlag is set at once. While a pass is running the rest
+  // waits for its end, so its line is logged first: false, and
+  // TakePendingStop says when the stop can finish. Otherwise the recording
+  // ends now, its raw file closed when it is kept, and true.
+  bool Stop();
+  // True (once for each stop asked for during a pass) when such a stop can
+  // finish now.
+  bool TakePendingStop();
+  // Runs `finish` for every pending stop even though a pass is marked
+  // running: a Start inside a read first finishes the stops asked before it.
+  template <typename Finish>
+  void FinishPendingStopsNow(Finish finish) {
+    if (stopsPending_ == 0) return;
+    const bool running = std::exchange(passRunning_, false);
+    while (TakePendingStop()) finish();
+    passRunning_ = running;
+  }
+  // stopFlag alone, as a Start answered with a save sets it: a running
+  // recording ends at the next tick, its raw file left open until the next
+  // Start.
+  void Halt() { rs_.stopFlag = 1; }
+  // The program ends: whatever runs stops at once and the raw file is closed.
+  void End();
+  // The program is set up and idle: no recording, nothing received waiting.
+  void GoIdle();
 
   // Opens the logger's port; false (after telling the user why) when it cannot.
   bool StartComm();
+  // Opens the port again for a recording that goes on (at another model's
+  // speed); false, the recording stopped, when it will not open.
+  bool ReopenPort();
   // Waits for one frame and makes it the current reading. It ends with a
   // frame, or after the patience with "Not receiving data." (or with the
   // model found in the text received), or when the port closes under it
@@ -78,16 +118,22 @@ class Recorder : public QObject {
   // How long the last read waited, in the 10-ms units of the patience: the
   // whole pollBudget + 1 when it gave up.
   qint32 LastReadPolls() const { return lastReadPolls_; }
+  // The read's patience in 10-ms units; a test may shorten it.
+  void SetPollBudget(qint32 polls) { rs_.pollBudget = polls; }
+  // The user chose a logger model: the text that fits no frame is worth one
+  // more warning.
+  void AllowFormatWarning() { rs_.formatWarningShown = 0; }
 
-  // A recording begins: the raw file is made afresh (when kept), and the
-  // live clock, the elapsed time and the delimiter start over.
-  void OpenRawFile(const QString& path);
-  void CloseRawFile();
-  void BeginRecording();
-  // The live clock in seconds since the last BeginRecording.
+  // The live clock in seconds since the last Start.
   float LiveClock() const;
   // The first point of a recording or a replay sets elapsed time 0 here.
   void SetTimeZero(float liveClock);
+  // A replot begins: its lines end with CR LF, and its first point lays the
+  // chart out.
+  void BeginReplay();
+  // A replotted reading becomes the latest: its time, its reading text and
+  // its line, which is returned.
+  const QString& ReplayReading(double seconds, const QString& readingText);
 
   // One pass's read: a frame is read, stamped and logged (LineLogged). False,
   // with nothing logged, when a Start inside the read began another recording
@@ -119,21 +165,21 @@ class Recorder : public QObject {
     Recorder& recorder_;
     bool before_;
   };
-  // Stop asked for: stopFlag is set at once; false while a pass is running,
-  // whose end finishes the stop (TakePendingStop), so its line is logged first.
-  bool RequestStop();
-  // True (once for each stop asked for during a pass) when such a stop can
-  // finish now.
-  bool TakePendingStop();
-  // Runs `finish` for every pending stop even though a pass is marked
-  // running: a Start inside a read first finishes the stops asked before it.
-  template <typename Finish>
-  void FinishPendingStopsNow(Finish finish) {
-    if (stopsPending_ == 0) return;
-    const bool running = std::exchange(passRunning_, false);
-    while (TakePendingStop()) finish();
-    passRunning_ = running;
-  }
+
+  // The recording's state as the window shows it.
+  qint16 StopFlag() const { return rs_.stopFlag; }
+  qint16 RecordingActive() const { return rs_.recordingActive; }
+  double ElapsedTime() const { return rs_.elapsedTime; }
+  const QString& LastLine() const { return rs_.lastLine; }
+  const QString& CurrentReading() const { return rs_.currentReading; }
+  const QString& FrameDelimiter() const { return rs_.frameDelimiter; }
+  const QString& ReceiveBuffer() const { return rs_.receiveBuffer; }
+  qint16 FormatWarningShown() const { return rs_.formatWarningShown; }
+  qint32 PollBudget() const { return rs_.pollBudget; }
+  // This recording made its raw file (it may have been closed since).
+  bool MadeRawFile() const { return rs_.rawFile != nullptr; }
+  bool RawFileOpen() const { return rs_.rawFile && rs_.rawFile->isOpen(); }
+  QString RawPath() const;
 
  signals:
   // A reading line was logged: the line, its time and its reading text.
@@ -150,6 +196,13 @@ class Recorder : public QObject {
   void ModelSwitchAsked(qint16 loggerModel);
 
  private:
+  // Tests put a recorder into states no logger brings it to at will.
+  friend struct RecorderTestAccess;
+
+  // The raw file is created afresh; the user is told once when it cannot be.
+  void OpenRawFile(const QString& path);
+  void CloseRawFile();
+  void BeginRecording();
   void WriteRawLine(const QString& line);
   void ConnectReconnect();
   // The outcomes of a read that found no frame.
@@ -171,6 +224,7 @@ class Recorder : public QObject {
   SerialPort* port_;  // none in windows that never record
   Prompts& prompts_;
   Clock& clock_;
+  const QString workFolder_;
   RecordingState rs_;
   qint32 lastReadPolls_ = 0;
   bool passRunning_ = false;

@@ -40,8 +40,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
       sv(services),
       // Parented only in the body: adopting a child sends this window an
       // event, which must not come before the window's own flags are set.
-      recorder_(new Recorder(st, sv.port, *sv.prompts, *sv.clock)),
-      rec(recorder_->state()) {
+      recorder_(new Recorder(st, sv.port, *sv.prompts, *sv.clock, sv.folders.work)) {
   recorder_->setParent(this);
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
@@ -102,7 +101,7 @@ void MainWindow::InitActionsConnections() {
 }
 
 void MainWindow::StartUp() {
-  rec.stopFlag = 0;
+  // The recorder is born starting (stopFlag 0) and made idle at the end.
   // A folder that cannot be made shows itself when a file in it is written.
   CreateMissingFolders(sv.folders);
   LoadSaveConfig(0);
@@ -113,10 +112,11 @@ void MainWindow::StartUp() {
   Label15[1]->hide();
   qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
-               ReadingValue(rec.currentReading));
-  rec.stopFlag = 1;
-  rec.receiveBuffer.clear();
+  double recordTime = recorder_->ElapsedTime();
+  QString lastText = recorder_->LastLine();
+  UpdateScreen(startOver, st.doingStripChart, recordTime, lastText, useRecordedTime,
+               ReadingValue(recorder_->CurrentReading()));
+  recorder_->GoIdle();
 }
 
 void MainWindow::SetUntitled() {
@@ -160,8 +160,7 @@ void MainWindow::ExitProcedure() {
 void MainWindow::EndProgram() {
   ended_ = true;
   Timer1->stop();
-  rec.stopFlag = 1;
-  if (rec.rawFile) rec.rawFile->close();
+  recorder_->End();
   if (sv.port) sv.port->Close();
   ending_ = true;
   close();

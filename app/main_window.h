@@ -57,7 +57,6 @@ class MainWindow : public QMainWindow {
   AppState& state() { return st; }
   // The recording: port, frame reader, pass and its state.
   Recorder& recorder() { return *recorder_; }
-  RecordingState& recording() { return rec; }
   // The dial gauge and the strip chart, each owning its own drawing state.
   Gauge& gauge() { return *gauge_; }
   StripChart& chart() { return *chart_; }
@@ -248,7 +247,6 @@ class MainWindow : public QMainWindow {
   AppState st;
   Services sv;
   Recorder* recorder_;
-  RecordingState& rec;
   Gauge* gauge_ = nullptr;       // a child of the window
   StripChart* chart_ = nullptr;  // a child of the window
   bool ended_ = false;

@@ -10,7 +10,7 @@
 #include "files/export_file.h"
 
 void MainWindow::Command3_Click() {
-  if (rec.stopFlag != 1) {
+  if (recorder_->StopFlag() != 1) {
     // A running recording ends exactly as the Stop button ends it, questions
     // included; whatever the answers, the export goes on with what was recorded.
     Command1_Click(1);

@@ -45,7 +45,6 @@ class ReplotScreen {
 
 void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
-  rec.frameDelimiter = QStringLiteral("\r\n");
   // The log is replayed from its own text, a line at a time: a file of
   // hundreds of thousands of readings is not held a second time as lines.
   const QString taken = Text1->Text();
@@ -55,7 +54,7 @@ void MainWindow::AnalyzeData() {
   // are given their room at once instead of growing into it by doubling.
   Text1->Reserve(taken.size());
   List1->ReserveItems(taken.count(kLineEnd));
-  rec.recordingActive = 0;
+  recorder_->BeginReplay();
   chart_->ResetForReplot();
   // Of a long recording the chart keeps only its last sections; knowing
   // where the replay ends, it draws no section it would clear again.
@@ -73,8 +72,8 @@ void MainWindow::AnalyzeData() {
   bool shown = true;
   double reading = 0;
   const auto show = [&] {
-    Label1[0]->setText(ElapsedTimeText(rec.elapsedTime));
-    Label11[0]->setText(rec.currentReading);
+    Label1[0]->setText(ElapsedTimeText(recorder_->ElapsedTime()));
+    Label11[0]->setText(recorder_->CurrentReading());
     FlushPendingRows();
     shown = true;
   };
@@ -84,22 +83,22 @@ void MainWindow::AnalyzeData() {
     if (Ended()) break;
     const ReplotLine parsed = ParseReplotLine(taken.mid(from, end - from));
     if (!parsed.hasPair) break;
-    rec.elapsedTime = parsed.time;
-    rec.currentReading = ReplotReadingText(parsed.readingText);
-    reading = ReadingValue(rec.currentReading);
-    const QString timeText = ElapsedTimeText(rec.elapsedTime);
-    rec.lastLine = ReadingLineText(timeText, rec.currentReading);
-    Text1->Append(rec.lastLine);
+    const QString& line =
+        recorder_->ReplayReading(parsed.time, ReplotReadingText(parsed.readingText));
+    reading = ReadingValue(recorder_->CurrentReading());
+    const QString timeText = ElapsedTimeText(parsed.time);
+    Text1->Append(line);
     Text1->Append(kLineEnd);
     // The row's time is its time text's number, its reading the reading's.
-    List1->HoldItem(rec.lastLine, NumericValue(timeText), reading);
+    List1->HoldItem(line, NumericValue(timeText), reading);
     shown = false;
     if (screen.BeforeLine()) show();
     holdNeedle_ = !shown;
     qint16 startOver = 0;
     qint16 useRecordedTime = 1;
-    UpdateScreen(startOver, st.doingStripChart, rec.elapsedTime, rec.lastLine, useRecordedTime,
-                 reading);
+    double recordTime = parsed.time;
+    QString lastText = line;
+    UpdateScreen(startOver, st.doingStripChart, recordTime, lastText, useRecordedTime, reading);
     screen.AfterLine();
   }
   holdNeedle_ = false;

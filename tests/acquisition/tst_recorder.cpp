@@ -67,17 +67,15 @@ void TstRecorder::passesStampLogAndKeepEveryLine() {
   b.settings.loggerModel = kLoggerRQM9;
   b.settings.recordToFile = 1;
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
-  RecordingState& rs = recorder.state();
-  rs.pollBudget = 400;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder.SetPollBudget(400);
   QSignalSpy logged(&recorder, &Recorder::LineLogged);
 
   const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TCFiles/TempRAW.txt"));
-  recorder.OpenRawFile(rawPath);
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
-  recorder.ReadComm();  // the first frame starts the clock and is not logged
-  QVERIFY(!rs.currentReading.isEmpty());
+  QCOMPARE(recorder.RawPath(), rawPath);
+  // The first frame starts the clock and is not logged.
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
+  QVERIFY(!recorder.CurrentReading().isEmpty());
   recorder.SetTimeZero(recorder.LiveClock());
   QCOMPARE(logged.count(), 0);
 
@@ -85,9 +83,10 @@ void TstRecorder::passesStampLogAndKeepEveryLine() {
   for (int pass = 1; pass <= 4; ++pass) {
     clock.Advance(0.1);
     QVERIFY(recorder.ReadAndLogReading());
-    lines << rs.lastLine;
+    lines << recorder.LastLine();
   }
-  recorder.CloseRawFile();
+  QVERIFY(recorder.Stop());
+  QVERIFY(!recorder.RawFileOpen());
 
   QCOMPARE(logged.count(), 4);
   // The time as the readout shows it, three blanks, the reading.
@@ -134,7 +133,7 @@ void TstRecorder::patienceAtLineSpeed() {
   Bench b;
   b.settings.loggerModel = static_cast<qint16>(chosenModel);
   SystemClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
   LoggerSimulator::Options options;
   options.model = simModel;
   options.mode = simMode;
@@ -151,8 +150,8 @@ void TstRecorder::patienceAtLineSpeed() {
 
   QCOMPARE(b.prompts.Texts(), messages);
   QCOMPARE(gaveUp.count(), 1);
-  QCOMPARE(recorder.state().stopFlag, qint16(1));
-  QCOMPARE(recorder.LastReadPolls(), recorder.state().pollBudget + 1);
+  QCOMPARE(recorder.StopFlag(), qint16(1));
+  QCOMPARE(recorder.LastReadPolls(), recorder.PollBudget() + 1);
   // About three seconds whatever arrives; the old fault gave up well before two.
   QVERIFY2(seconds > 2.0 && seconds < 8.0, qPrintable(QString::number(seconds)));
   if (simMode != Mode::Silence) QVERIFY(b.sim.BytesSent() > 0);
@@ -164,10 +163,9 @@ void TstRecorder::stopDuringPassWaitsForItsLine() {
   options.model = kLoggerRQG7;
   QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
-  recorder.state().pollBudget = 400;
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder.SetPollBudget(400);
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
   recorder.SetTimeZero(recorder.LiveClock());
 
   bool stoppedAtOnce = true;
@@ -175,13 +173,13 @@ void TstRecorder::stopDuringPassWaitsForItsLine() {
   {
     const Recorder::PassMark mark(recorder);
     // A stop asked for while the pass's read waits for its frame.
-    QTimer::singleShot(20, [&] { stoppedAtOnce = recorder.RequestStop(); });
+    QTimer::singleShot(20, [&] { stoppedAtOnce = recorder.Stop(); });
     QVERIFY(recorder.ReadAndLogReading());
     QVERIFY(!recorder.TakePendingStop());  // still inside the pass
   }
   QVERIFY(!stoppedAtOnce);
   QCOMPARE(logged.count(), 1);
-  QCOMPARE(recorder.state().stopFlag, qint16(1));
+  QCOMPARE(recorder.StopFlag(), qint16(1));
   QVERIFY(recorder.TakePendingStop());
   QVERIFY(!recorder.TakePendingStop());
 }
@@ -206,15 +204,12 @@ void TstRecorder::otherModelsFrameIsNoReading() {
   b.settings.loggerModel = kLoggerRQM9;
   b.settings.recordToFile = 1;
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
-  recorder.state().pollBudget = 400;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder.SetPollBudget(400);
   QSignalSpy logged(&recorder, &Recorder::LineLogged);
   QSignalSpy switchAsked(&recorder, &Recorder::ModelSwitchAsked);
-  const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TempRAW.txt"));
-  recorder.OpenRawFile(rawPath);
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
-  recorder.ReadComm();
+  const QString rawPath = recorder.RawPath();
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
   recorder.SetTimeZero(recorder.LiveClock());
   b.prompts.Answer(answer);
 
@@ -263,21 +258,18 @@ void TstRecorder::lostLineLogsNoEmptyReading() {
   b.settings.loggerModel = kLoggerRQM9;
   b.settings.recordToFile = 1;
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
   recorder.reconnect().SetPatienceSeconds(waitSeconds);
-  recorder.state().pollBudget = 400;
+  recorder.SetPollBudget(400);
   QSignalSpy logged(&recorder, &Recorder::LineLogged);
   QSignalSpy lost(&recorder, &Recorder::LineLost);
-  const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TempRAW.txt"));
-  recorder.OpenRawFile(rawPath);
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
-  recorder.ReadComm();
+  const QString rawPath = recorder.RawPath();
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
   recorder.SetTimeZero(recorder.LiveClock());
   if (waitSeconds == 0) b.prompts.Answer(PromptAnswer::Ok);  // the loss ends the recording
 
   // Passes until the line is gone: ended at once, or waited for.
-  for (int pass = 0; pass < 100 && recorder.state().stopFlag == 0 && !recorder.WaitingForLogger();
+  for (int pass = 0; pass < 100 && recorder.StopFlag() == 0 && !recorder.WaitingForLogger();
        ++pass) {
     clock.Advance(0.1);
     recorder.ReadAndLogReading();
@@ -285,7 +277,7 @@ void TstRecorder::lostLineLogsNoEmptyReading() {
   QCOMPARE(recorder.WaitingForLogger(), waitSeconds > 0);
   QCOMPARE(lost.count(), waitSeconds > 0 ? 0 : 1);
   QCOMPARE(b.prompts.Pending(), 0);
-  recorder.CloseRawFile();
+  recorder.End();
 
   // Every line logged holds a reading, in the log and in the raw file alike.
   QVERIFY2(logged.count() >= 3, qPrintable(QString::number(logged.count())));

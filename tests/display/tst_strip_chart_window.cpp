@@ -10,6 +10,7 @@
 #include "display/chart_geometry.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
+#include "tests/support/recorder_access.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -103,9 +104,8 @@ MainWindow& TstStripChartWindow::StartWindow() {
 void TstStripChartWindow::BeginLive(qint16 seconds) {
   StartWindow();
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   st.stripChartSeconds = seconds;
-  rs.recordingActive = 0;
+  RecorderTestAccess::State(w->recorder()).recordingActive = 0;
   w->chart().ResetForRecording();
   st.doingStripChart = 1;
   w->Text1->SetText(QString());
@@ -115,36 +115,31 @@ void TstStripChartWindow::BeginLive(qint16 seconds) {
 
 void TstStripChartWindow::PlotLive(double atSeconds, const QString& reading) {
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   fx->clock.monotonic = liveBase + atSeconds;
-  rs.currentReading = reading;
-  rs.elapsedTime = atSeconds;
-  rs.lastLine = LineAt(atSeconds, reading);
-  w->Text1->Append(rs.lastLine + QStringLiteral("\r\n"));
-  w->List1->addItem(rs.lastLine);
+  double recordTime = atSeconds;
+  QString line = LineAt(atSeconds, reading);
+  w->Text1->Append(line + QStringLiteral("\r\n"));
+  w->List1->addItem(line);
   qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
-                  ReadingValue(rs.currentReading));
+  w->UpdateScreen(startOver, st.doingStripChart, recordTime, line, useRecordedTime,
+                  ReadingValue(reading));
 }
 
 void TstStripChartWindow::PlotRecorded(double recordTime) {
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
-  rs.currentReading = QStringLiteral("14.7");
-  rs.elapsedTime = recordTime;
-  rs.lastLine = LineAt(recordTime, rs.currentReading);
+  const QString reading = QStringLiteral("14.7");
+  QString line = LineAt(recordTime, reading);
   qint16 startOver = 0;
   qint16 useRecordedTime = 1;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
-                  ReadingValue(rs.currentReading));
+  w->UpdateScreen(startOver, st.doingStripChart, recordTime, line, useRecordedTime,
+                  ReadingValue(reading));
 }
 
 void TstStripChartWindow::startUpLaysOutThreeSections() {
   StartWindow();
   const AppState& st = w->state();
-  const RecordingState& rs = w->recording();
-  QCOMPARE(rs.recordingActive, qint16(1));
+  QCOMPARE(w->recorder().RecordingActive(), qint16(1));
   QCOMPARE(st.doingStripChart, qint16(1));
   // A missing setting (0) is laid out as 15 seconds.
   QCOMPARE(st.stripChartSeconds, qint16(15));
@@ -186,16 +181,17 @@ void TstStripChartWindow::scaleTextsOnTheLeftmostSection() {
   QFETCH(QString, bottom);
   StartWindow();
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   st.scaleMin = scaleMin;
   st.scaleMax = scaleMax;
   st.scaleFactor = 1 / (scaleMax - scaleMin);
-  rs.recordingActive = 0;
+  RecorderTestAccess::State(w->recorder()).recordingActive = 0;
   st.doingStripChart = 2;
   qint16 startOver = 0;
   qint16 useRecordedTime = 0;
-  w->UpdateScreen(startOver, st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
-                  ReadingValue(rs.currentReading));
+  double recordTime = w->recorder().ElapsedTime();
+  QString lastText = w->recorder().LastLine();
+  w->UpdateScreen(startOver, st.doingStripChart, recordTime, lastText, useRecordedTime,
+                  ReadingValue(w->recorder().CurrentReading()));
   QCOMPARE(startOver, qint16(1));
   QCOMPARE(st.doingStripChart, qint16(1));
   for (int i = 0; i < 3; ++i) {
@@ -366,14 +362,12 @@ void TstStripChartWindow::readingsAfterALoggerAbsenceDrawnAtTheirTime() {
     if (live) {
       PlotLive(t, text);
     } else {
-      RecordingState& rs = w->recording();
-      rs.currentReading = text;
-      rs.elapsedTime = t;
-      rs.lastLine = LineAt(t, text);
+      double recordTime = t;
+      QString line = LineAt(t, text);
       qint16 startOver = 0;
       qint16 useRecordedTime = 1;
-      w->UpdateScreen(startOver, w->state().doingStripChart, rs.elapsedTime, rs.lastLine,
-                      useRecordedTime, ReadingValue(rs.currentReading));
+      w->UpdateScreen(startOver, w->state().doingStripChart, recordTime, line, useRecordedTime,
+                      ReadingValue(text));
     }
   };
   // Lean cruise to 14.0 s; the logger is away for 5.8 s; a climb from 11 to
@@ -397,9 +391,8 @@ void TstStripChartWindow::readingsAfterALoggerAbsenceDrawnAtTheirTime() {
 void TstStripChartWindow::replotSectionsSpanRecordedTime() {
   StartWindow();
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   st.stripChartSeconds = 5;
-  rs.recordingActive = 0;
+  RecorderTestAccess::State(w->recorder()).recordingActive = 0;
   w->chart().ResetForReplot();
   st.doingStripChart = 1;
   const StripChart& chart = w->chart();
