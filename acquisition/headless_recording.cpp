@@ -107,9 +107,15 @@ void HeadlessRecording::Start() {
   st_.channelCount = kAFChannelCount;
 
   // The first frame only starts the clock, as it starts the window's chart.
-  if (recorder_.Start() == Recorder::StartResult::PortNotOpened) {
+  const Recorder::StartResult started = recorder_.Start();
+  if (started == Recorder::StartResult::Refused)
+    prompts_.Message(AnotherRecorderText(recorder_.RefusedBy()) +
+                     QStringLiteral("  Nothing was recorded."));
+  if (started != Recorder::StartResult::Started) {
     finished_ = true;
-    QTimer::singleShot(0, this, [this] { emit Finished(kExitPortNotOpened); });
+    const int exitCode =
+        started == Recorder::StartResult::Refused ? kExitAnotherRecorder : kExitPortNotOpened;
+    QTimer::singleShot(0, this, [this, exitCode] { emit Finished(exitCode); });
     return;
   }
   if (foundModel_ && !SwitchToFoundModel()) return Finish(kExitPortNotOpened);

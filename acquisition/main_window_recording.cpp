@@ -34,6 +34,11 @@ void MainWindow::StartRecording() {
   // the order the user gave them.
   recorder_->FinishPendingStopsNow([this] { StopRecording(1); });
 
+  // Another window (or a recording without one) records in this folder:
+  // nothing here may touch its port or its raw file, nor ask to save first.
+  if (const std::optional<qint64> holder = recorder_->RecordingElsewhere())
+    return RefuseStart(*holder);
+
   if (st.dataChanged == 1) {
     const PromptAnswer answer =
         sv.prompts->Message(QStringLiteral("Save this recorded data?"), PromptButtons::YesNoCancel,
@@ -46,7 +51,7 @@ void MainWindow::StartRecording() {
     }
   }
 
-  recorder_->Start([this] {
+  const Recorder::StartResult started = recorder_->Start([this] {
     st.dataChanged = 1;
     Text1->SetText(QString());
     {
@@ -59,9 +64,20 @@ void MainWindow::StartRecording() {
     Timer1->setInterval(kTickMilliseconds);
     if (!Timer1->isActive()) Timer1->start();
     chart_->ResetForRecording();
+    // The comments are this recording's too until they change.
+    KeepComments();
   });
+  if (started == Recorder::StartResult::Refused) return RefuseStart(recorder_->RefusedBy());
   for (QLabel* marker : Label2) marker->hide();
   FinishPendingStops();
+}
+
+void MainWindow::RefuseStart(qint64 holder) {
+  sv.prompts->Message(AnotherRecorderText(holder) +
+                          QStringLiteral("  Only one program at a time can record in a program "
+                                         "folder; this window can still open, review, export "
+                                         "and print files."),
+                      PromptButtons::Ok, PromptIcon::Information);
 }
 
 void MainWindow::StopRecording(int) {
@@ -95,6 +111,9 @@ void MainWindow::Timer1_Timer() {
   if (recorder_->PassRunning()) return;
   st.doingStripChart = 1;
   if (recorder_->StopFlag() == 1) {
+    // A recording that ended by itself (no frame, the logger lost) ends on
+    // the disk here too.
+    recorder_->ReleaseIfEnded();
     Label1[3]->setText(st.startHint);
     return;
   }

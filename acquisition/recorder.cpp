@@ -1,7 +1,9 @@
 #include "acquisition/recorder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <utility>
 
@@ -15,11 +17,11 @@
 #include "acquisition/serial_port.h"
 #include "app/clock.h"
 #include "app/event_loop.h"
+#include "app/file_io.h"
 #include "app/paths.h"
 #include "app/prompts.h"
 
 namespace {
-const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 16;
 // One unit of the read's patience (pollBudget).
@@ -44,6 +46,11 @@ QString PortHelpText(bool accessDenied, bool chosenByNumber) {
 #endif
   return text;
 }
+
+QString RawFileNotCreatedText(const QString& path, const QString& reason) {
+  return QStringLiteral("The raw recording file could not be created:\n\n") + path +
+         QStringLiteral("\n\n") + reason + QStringLiteral("\n\nThe recording goes on without it.");
+}
 }  // namespace
 
 QString PortOpenFailureText(const QString& port, const QString& reason, bool accessDenied,
@@ -59,20 +66,37 @@ Recorder::Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock
       port_(port),
       prompts_(prompts),
       clock_(clock),
-      workFolder_(std::move(workFolder)) {
+      guard_(std::move(workFolder)) {
   ConnectReconnect();
 }
 
 Recorder::~Recorder() { End(); }
 
-QString Recorder::RawPath() const { return JoinPath(workFolder_, kRawFileFragment); }
+QString AnotherRecorderText(qint64 pid) {
+  return QStringLiteral("Another A/F Data Logger is recording in this program folder") +
+         (pid > 0 ? QStringLiteral(" (process %1).").arg(pid) : QStringLiteral("."));
+}
 
 Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
+  // Under this recorder's own lock the mark is its own recording's.
+  const bool rawFileFree = guard_.Locked() || MoveAsideInterrupted();
+  const LockAttempt lock = guard_.Lock();
+  if (lock.HeldElsewhere()) {
+    refusedBy_ = lock.holderPid;
+    return StartResult::Refused;
+  }
+
   // rawFile is only ever this recording's raw file: Stop offers no earlier one.
-  if (settings_.recordToFile == 1)
+  if (settings_.recordToFile == 1 && rawFileFree && lock.taken) {
     OpenRawFile(RawPath());
-  else
+    MarkRecording();
+  } else {
     CloseRawFile();
+    // Without the lock another program may write the raw file too, so none
+    // is kept; the recording itself goes on.
+    if (settings_.recordToFile == 1 && !lock.taken)
+      prompts_.Message(RawFileNotCreatedText(RawPath(), lock.failure));
+  }
   if (prepare) prepare();
   BeginRecording();
 
@@ -81,6 +105,7 @@ Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
   rs_.stopFlag = 1;
   if (!StartComm()) {
     CloseRawFile();
+    Release();
     return StartResult::PortNotOpened;
   }
   rs_.stopFlag = 0;
@@ -96,12 +121,65 @@ bool Recorder::Stop() {
     return false;
   }
   if (settings_.recordToFile == 1 && rs_.rawFile) rs_.rawFile->close();
+  Release();
   return true;
+}
+
+void Recorder::ReleaseIfEnded() {
+  if (rs_.stopFlag == 1 && !passRunning_) Release();
 }
 
 void Recorder::End() {
   rs_.stopFlag = 1;
   if (rs_.rawFile) rs_.rawFile->close();
+  Release();
+}
+
+std::optional<qint64> Recorder::RecordingElsewhere() {
+  if (guard_.Locked()) return std::nullopt;
+  const LockAttempt lock = guard_.Lock();
+  if (lock.taken) guard_.Unlock();
+  if (!lock.HeldElsewhere()) return std::nullopt;
+  return lock.holderPid;
+}
+
+bool Recorder::MoveAsideInterrupted() {
+  const std::optional<InterruptedRecording> found = guard_.FindInterrupted();
+  if (!found) return true;
+  QString error;
+  if (const std::optional<QString> moved = guard_.MoveAside(*found, &error)) {
+    prompts_.Message(MovedAsideBeforeStartText(*found, *moved), PromptButtons::Ok,
+                     PromptIcon::Information);
+    return true;
+  }
+  prompts_.Message(NotMovedAsideText(*found, error) +
+                       QStringLiteral("  This recording goes on without the raw file."),
+                   PromptButtons::Ok, PromptIcon::Warning);
+  return false;
+}
+
+void Recorder::MarkRecording() {
+  if (!rs_.rawFile) return;
+  RecordingMark mark;
+  mark.began = QDateTime::fromSecsSinceEpoch(clock_.WholeSecondsNow());
+  mark.loggerModel = settings_.loggerModel;
+  mark.fuelType = settings_.fuelType;
+  // Without a mark the recording goes on; only a crash would go unnoticed.
+  marked_ = guard_.Mark(mark);
+}
+
+void Recorder::Release() {
+  if (marked_) guard_.ClearMark();
+  marked_ = false;
+  guard_.Unlock();
+}
+
+void Recorder::KeepComments(const QString& text) {
+  if (!marked_) return;
+  const QString path = guard_.CommentsPath();
+  // No file for no comments, until there were some.
+  if (text.isEmpty() && !QFileInfo::exists(path)) return;
+  SaveWholeFile(path, text.toLatin1());
 }
 
 void Recorder::GoIdle() {
@@ -225,9 +303,7 @@ void Recorder::OpenRawFile(const QString& path) {
   QDir().mkpath(FolderBeforeLastSeparator(path));
   auto file = std::make_unique<QFile>(path);
   if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    prompts_.Message(QStringLiteral("The raw recording file could not be created:\n\n") + path +
-                     QStringLiteral("\n\n") + file->errorString() +
-                     QStringLiteral("\n\nThe recording goes on without it."));
+    prompts_.Message(RawFileNotCreatedText(path, file->errorString()));
     return;
   }
   rs_.rawFile = std::move(file);

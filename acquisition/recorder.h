@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "acquisition/model_finder.h"
+#include "acquisition/recording_guard.h"
 #include "app/app_state.h"
 
 class Clock;
@@ -60,19 +61,35 @@ class Recorder : public QObject {
   enum class StartResult {
     Started,        // the port is open and the first read has ended (it may have given up)
     PortNotOpened,  // the user was told why; nothing is recorded
+    Refused,        // another program records in this folder (RefusedBy); nothing was touched
   };
-  // Begins a recording: the raw file made afresh when it is kept (an earlier
-  // one closed), `prepare` run (the window empties its log, list and chart
-  // there), the live clock, the elapsed time and the delimiter started over,
-  // the port opened and a first reading taken. That reading is not logged; it
-  // starts the chart. The whole of it counts as a pass: a tick that falls due
-  // inside it starts nothing.
+  // Begins a recording. An interrupted recording a dead program left in the
+  // folder is moved aside first (the user is told where), never written
+  // over; then the folder's recording lock is taken, or the Start is refused
+  // while another program that still runs holds it. Then the raw file is made
+  // afresh when it is kept (an earlier one closed) and marked as a recording
+  // in progress, `prepare` runs (the window empties its log, list and chart
+  // there), the live clock, the elapsed time and the delimiter start over,
+  // the port is opened and a first reading taken. That reading is not
+  // logged; it starts the chart. From the port on it counts as a pass: a tick
+  // that falls due inside it starts nothing.
   StartResult Start(const std::function<void()>& prepare = {});
+  // The process id of the program holding the lock that refused the last
+  // Start (0 when it could not be told).
+  qint64 RefusedBy() const { return refusedBy_; }
+  // Another program that still runs records in this folder: its process id
+  // (0 when it cannot be told). Nothing while this recorder holds the lock.
+  std::optional<qint64> RecordingElsewhere();
   // Stop asked for: stopFlag is set at once. While a pass is running the rest
   // waits for its end, so its line is logged first: false, and
   // TakePendingStop says when the stop can finish. Otherwise the recording
-  // ends now, its raw file closed when it is kept, and true.
+  // ends now, its raw file closed when it is kept, its mark cleared and the
+  // lock let go, and true.
   bool Stop();
+  // A recording that ended by itself (its read gave up, its logger was lost,
+  // a Start answered with a save halted it) clears its mark and lets the lock
+  // go here; its raw file stays open until Stop or the next Start.
+  void ReleaseIfEnded();
   // True (once for each stop asked for during a pass) when such a stop can
   // finish now.
   bool TakePendingStop();
@@ -89,7 +106,8 @@ class Recorder : public QObject {
   // recording ends at the next tick, its raw file left open until the next
   // Start.
   void Halt() { rs_.stopFlag = 1; }
-  // The program ends: whatever runs stops at once and the raw file is closed.
+  // The program ends: whatever runs stops at once, the raw file is closed,
+  // the mark cleared and the lock let go.
   void End();
   // The program is set up and idle: no recording, nothing received waiting.
   void GoIdle();
@@ -179,7 +197,14 @@ class Recorder : public QObject {
   // This recording made its raw file (it may have been closed since).
   bool MadeRawFile() const { return rs_.rawFile != nullptr; }
   bool RawFileOpen() const { return rs_.rawFile && rs_.rawFile->isOpen(); }
-  QString RawPath() const;
+  QString RawPath() const { return guard_.RawPath(); }
+  // The raw file of the recording under way is marked: a crash now leaves an
+  // interrupted recording behind.
+  bool Marked() const { return marked_; }
+  // Keeps the comments typed for the marked recording beside its raw file,
+  // for the next start to bring back should this program die. Nothing while
+  // no recording is marked.
+  void KeepComments(const QString& text);
 
  signals:
   // A reading line was logged: the line, its time and its reading text.
@@ -203,6 +228,13 @@ class Recorder : public QObject {
   void OpenRawFile(const QString& path);
   void CloseRawFile();
   void BeginRecording();
+  // Moves an interrupted recording aside; false when one is there and would
+  // not move (it must then not be written over).
+  bool MoveAsideInterrupted();
+  // The raw file just made is marked as the recording in progress.
+  void MarkRecording();
+  // The end of a recording on the disk: the mark cleared, the lock let go.
+  void Release();
   void WriteRawLine(const QString& line);
   void ConnectReconnect();
   // The outcomes of a read that found no frame.
@@ -224,7 +256,9 @@ class Recorder : public QObject {
   SerialPort* port_;  // none in windows that never record
   Prompts& prompts_;
   Clock& clock_;
-  const QString workFolder_;
+  RecordingGuard guard_;
+  bool marked_ = false;
+  qint64 refusedBy_ = 0;
   RecordingState rs_;
   qint32 lastReadPolls_ = 0;
   bool passRunning_ = false;
@@ -260,3 +294,7 @@ class Recorder : public QObject {
 // the menu of port numbers only for a port chosen by its number.
 QString PortOpenFailureText(const QString& port, const QString& reason, bool accessDenied,
                             bool chosenByNumber);
+
+// The first sentence of the message that refuses a Start while another
+// program records in the same folder (`pid` 0: its process id is not known).
+QString AnotherRecorderText(qint64 pid);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QTemporaryFile>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -19,7 +21,14 @@ namespace {
 const QString kTcFolderFragment = QStringLiteral("\\TCFiles");
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QString kInterruptedPattern = QStringLiteral("Interrupted *.txt");
+const QString kRawEnding = QStringLiteral(".txt");
 const QString kCommentsSuffix = QStringLiteral(".comments.txt");
+const QString kMarkSuffix = QStringLiteral(".recording");
+// The files beside a raw file that travel with it when it is moved aside.
+// The mark comes last: until it has moved, the next start still finds the
+// recording (or, its raw file gone already, clears a mark with nothing behind it).
+const QString kTravellingEndings[] = {kCommentsSuffix, kMarkSuffix};
+const QString kBeganFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // A rename or a new file is on the disk only once its folder is.
 void SyncFolder(const QString& folder) {
@@ -33,27 +42,101 @@ void SyncFolder(const QString& folder) {
 #endif
 }
 
+// Why no file can be made in `folder`, in the system's words.
+QString WhyNoFileIn(const QString& folder) {
+  if (!QFileInfo(folder).isDir()) return qt_error_string(ENOENT);
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".AFDataLogger-XXXXXX")));
+  if (!probe.open()) return probe.errorString();
+  return QStringLiteral("the lock file could not be made");
+}
+
 // Takes `lock` without waiting. A lock written on another computer (a program
 // folder on a stick, a host renamed) cannot be checked there and is taken
 // over; the system's own lock on the file still refuses a holder that runs.
-bool TakeLock(QLockFile& lock, qint64* holderPid) {
-  if (lock.tryLock(0)) return true;
+LockAttempt TakeLock(QLockFile& lock) {
+  LockAttempt attempt;
+  if (lock.tryLock(0)) {
+    attempt.taken = true;
+    return attempt;
+  }
+  if (lock.error() != QLockFile::LockFailedError) {
+    attempt.failure = WhyNoFileIn(QFileInfo(QFileInfo(lock.fileName()).absolutePath()).filePath());
+    return attempt;
+  }
   qint64 pid = 0;
   QString host, application;
-  if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application) &&
-      !host.isEmpty() && host != QSysInfo::machineHostName() && lock.removeStaleLockFile() &&
-      lock.tryLock(0))
-    return true;
-  if (holderPid) *holderPid = pid;
-  return false;
+  if (lock.getLockInfo(&pid, &host, &application) && !host.isEmpty() &&
+      host != QSysInfo::machineHostName() && lock.removeStaleLockFile() && lock.tryLock(0)) {
+    attempt.taken = true;
+    return attempt;
+  }
+  attempt.holderPid = pid;
+  return attempt;
+}
+
+QString BeganText(const InterruptedRecording& recording) {
+  return recording.mark.began.toString(kBeganFormat);
+}
+
+QString ReadingsText(qsizetype count) {
+  return count == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(count);
 }
 
 }  // namespace
 
-QString CommentsPathBeside(const QString& rawPath) {
+QString CompanionPath(const QString& rawPath, const QString& ending) {
   QString path = rawPath;
-  if (path.endsWith(QStringLiteral(".txt"))) path.chop(4);
-  return path + kCommentsSuffix;
+  if (path.endsWith(kRawEnding)) path.chop(kRawEnding.size());
+  return path + ending;
+}
+
+QString CommentsPathBeside(const QString& rawPath) {
+  return CompanionPath(rawPath, kCommentsSuffix);
+}
+
+QString MarkPathBeside(const QString& rawPath) { return CompanionPath(rawPath, kMarkSuffix); }
+
+std::optional<InterruptedRecording> ReadInterruptedFile(const QString& path) {
+  QByteArray rawBytes;
+  if (!ReadWholeFile(path, rawBytes).ok()) return std::nullopt;
+  InterruptedRecording found;
+  found.rawPath = path;
+  QByteArray markBytes;
+  std::optional<RecordingMark> mark;
+  if (ReadWholeFile(MarkPathBeside(path), markBytes).ok()) mark = ParseRecordingMark(markBytes);
+  found.mark = mark.value_or(RecordingMark{QFileInfo(path).lastModified(), 0, 0});
+  const RawReadings readings = ReadingsOfRawText(rawBytes);
+  found.log = readings.log;
+  found.readingCount = readings.count;
+  found.seconds = readings.lastSeconds;
+  if (QFile::exists(CommentsPathBeside(path))) found.commentsPath = CommentsPathBeside(path);
+  return found;
+}
+
+QString InterruptedQuestion(const InterruptedRecording& recording) {
+  return QStringLiteral(
+             "The last recording was interrupted.  It began %1 and holds %2 over %3 seconds."
+             "\r\rShow it again?  Yes brings it back unsaved, to review and save; No keeps it "
+             "in a file of its own.")
+      .arg(BeganText(recording), ReadingsText(recording.readingCount),
+           QString::number(recording.seconds, 'f', 1));
+}
+
+QString KeptAsideText(const QString& movedTo) {
+  return QStringLiteral("The interrupted recording is kept in:\r\r") + movedTo;
+}
+
+QString MovedAsideBeforeStartText(const InterruptedRecording& recording, const QString& movedTo) {
+  return QStringLiteral(
+             "An interrupted recording (begun %1, %2) was moved aside before this one began: %3")
+      .arg(BeganText(recording), ReadingsText(recording.readingCount), movedTo);
+}
+
+QString NotMovedAsideText(const InterruptedRecording& recording, const QString& reason) {
+  return QStringLiteral(
+             "The interrupted recording (begun %1, %2) could not be moved aside: %3.  It stays "
+             "in %4.")
+      .arg(BeganText(recording), ReadingsText(recording.readingCount), reason, recording.rawPath);
 }
 
 RawReadings ReadingsOfRawText(const QByteArray& bytes) {
@@ -120,23 +203,21 @@ QString RecordingGuard::RawPath() const {
   return JoinPath(work_, kTcFolderFragment + QStringLiteral("\\TempRAW.txt"));
 }
 QString RecordingGuard::CommentsPath() const { return CommentsPathBeside(RawPath()); }
-QString RecordingGuard::MarkPath() const {
-  return JoinPath(work_, kTcFolderFragment + QStringLiteral("\\TempRAW.recording"));
-}
+QString RecordingGuard::MarkPath() const { return MarkPathBeside(RawPath()); }
 QString RecordingGuard::LockPath() const {
   return JoinPath(work_, kTcFolderFragment + QStringLiteral("\\TempRAW.lock"));
 }
 
-bool RecordingGuard::Lock(qint64* holderPid) {
-  if (Locked()) return true;
+LockAttempt RecordingGuard::Lock() {
+  if (Locked()) return LockAttempt{true, 0, QString()};
   QDir().mkpath(JoinPath(work_, kTcFolderFragment));
   auto lock = std::make_unique<QLockFile>(LockPath());
   // A recording holds the lock for hours without touching it: only a dead
   // holder makes it stale, never its age.
   lock->setStaleLockTime(0);
-  if (!TakeLock(*lock, holderPid)) return false;
-  lock_ = std::move(lock);
-  return true;
+  const LockAttempt attempt = TakeLock(*lock);
+  if (attempt.taken) lock_ = std::move(lock);
+  return attempt;
 }
 
 void RecordingGuard::Unlock() { lock_.reset(); }
@@ -166,7 +247,7 @@ std::optional<InterruptedRecording> RecordingGuard::FindInterrupted() {
     // means what it says.
     QLockFile probe(LockPath());
     probe.setStaleLockTime(0);
-    if (!TakeLock(probe, nullptr)) return std::nullopt;
+    if (TakeLock(probe).HeldElsewhere()) return std::nullopt;
   }
   InterruptedRecording found;
   found.rawPath = RawPath();
@@ -192,10 +273,16 @@ std::optional<QString> RecordingGuard::MoveAside(const InterruptedRecording& rec
                                                  QString* error) {
   const QDir folder(JoinPath(work_, kTcFolderFragment));
   const QString name = InterruptedFileName(recording.mark.began);
+  const auto taken = [](const QString& path) {
+    if (QFileInfo::exists(path)) return true;
+    for (const QString& ending : kTravellingEndings)
+      if (QFileInfo::exists(CompanionPath(path, ending))) return true;
+    return false;
+  };
   QString target = folder.filePath(name);
-  for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(CommentsPathBeside(target)); ++n) {
+  for (int n = 2; taken(target); ++n) {
     QString numbered = name;
-    numbered.insert(numbered.size() - 4, QStringLiteral(" (%1)").arg(n));
+    numbered.insert(numbered.size() - kRawEnding.size(), QStringLiteral(" (%1)").arg(n));
     target = folder.filePath(numbered);
   }
   QFile raw(recording.rawPath);
@@ -203,9 +290,12 @@ std::optional<QString> RecordingGuard::MoveAside(const InterruptedRecording& rec
     if (error) *error = raw.errorString();
     return std::nullopt;
   }
-  if (!recording.commentsPath.isEmpty())
-    QFile::rename(recording.commentsPath, CommentsPathBeside(target));
+  for (const QString& ending : kTravellingEndings) {
+    const QString companion = CompanionPath(recording.rawPath, ending);
+    if (QFileInfo::exists(companion)) QFile::rename(companion, CompanionPath(target, ending));
+  }
   SyncFolder(folder.path());
+  // A mark that would not move must not make the next start ask again.
   ClearMark();
   return target;
 }

@@ -11,6 +11,12 @@
 // kill, a power cut) leaves it behind, and the raw file it describes is then
 // an interrupted recording, which is offered back or moved aside, never
 // written over.
+//
+// Files beside the raw file are named by its base name and an ending
+// ("TempRAW.recording", "TempRAW.comments.txt"). Every one of them travels
+// with the raw file when it is moved aside, so a file the program keeps
+// beside the raw file from now on is added to the endings that travel
+// (recording_guard.cpp) and nothing else changes.
 #include <QDateTime>
 #include <QString>
 #include <memory>
@@ -51,9 +57,39 @@ RawReadings ReadingsOfRawText(const QByteArray& bytes);
 QByteArray RecordingMarkBytes(const RecordingMark& mark);
 std::optional<RecordingMark> ParseRecordingMark(const QByteArray& bytes);
 
+// A file beside a raw file: "X.txt" and ".comments.txt" give "X.comments.txt".
+QString CompanionPath(const QString& rawPath, const QString& ending);
 // Where the comments typed during the recording of a raw file are kept:
 // "X.comments.txt" beside "X.txt".
 QString CommentsPathBeside(const QString& rawPath);
+// Where the mark of a raw file's recording is: "X.recording" beside "X.txt".
+QString MarkPathBeside(const QString& rawPath);
+
+// The recording kept in a raw file that was moved aside (an "Interrupted …"
+// file), with what its mark and comments beside it say. Without a mark, the
+// file's own time stands for when it began. Nothing when it cannot be read.
+std::optional<InterruptedRecording> ReadInterruptedFile(const QString& path);
+
+// Texts for the user. The question asked at start-up, and where a recording
+// went. `began` is written "2026-12-14 05:43:18".
+QString InterruptedQuestion(const InterruptedRecording& recording);
+QString KeptAsideText(const QString& movedTo);
+// One line: a Start, or --record, found an interrupted recording and moved it.
+QString MovedAsideBeforeStartText(const InterruptedRecording& recording, const QString& movedTo);
+// The move failed: the recording stays where it is.
+QString NotMovedAsideText(const InterruptedRecording& recording, const QString& reason);
+
+// The outcome of taking the folder's recording lock.
+struct LockAttempt {
+  bool taken = false;
+  // Not taken, and `failure` empty: another program that still runs holds it
+  // (its process id, 0 when it cannot be told).
+  qint64 holderPid = 0;
+  // Not taken because no lock could be made there at all (a read-only or full
+  // disk): the system's reason.
+  QString failure;
+  bool HeldElsewhere() const { return !taken && failure.isEmpty(); }
+};
 
 // "Interrupted YYYY-MM-DD HH-MM-SS.txt" for a recording begun at `began`.
 QString InterruptedFileName(const QDateTime& began);
@@ -71,10 +107,9 @@ class RecordingGuard {
   QString MarkPath() const;
   QString LockPath() const;
 
-  // Takes the folder's recording lock for a recording about to start. False
-  // when another program that is still running holds it; `holderPid` then
-  // says which (0 when it cannot be told). Holding it already is success.
-  bool Lock(qint64* holderPid = nullptr);
+  // Takes the folder's recording lock for a recording about to start.
+  // Holding it already is success.
+  LockAttempt Lock();
   void Unlock();
   bool Locked() const;
 
@@ -90,10 +125,11 @@ class RecordingGuard {
   // a mark whose recording is still running (its program holds the lock) is
   // no interrupted recording.
   std::optional<InterruptedRecording> FindInterrupted();
-  // Moves an interrupted recording's raw file (and its comments) to
+  // Moves an interrupted recording's raw file, and every file beside it, to
   // "TCFiles/Interrupted YYYY-MM-DD HH-MM-SS.txt" (" (2)" and so on before the
-  // extension when that name is taken) and clears the mark. The new path, or
-  // nothing when the move failed (`error` says why; the mark then stays).
+  // extension when that name or a companion's is taken); its mark goes with
+  // it, so the folder's is cleared. The new path, or nothing when the move
+  // failed (`error` says why; nothing was moved and the mark stays).
   std::optional<QString> MoveAside(const InterruptedRecording& recording, QString* error = nullptr);
 
   // The newest "Interrupted ….txt" file of the folder, or empty.

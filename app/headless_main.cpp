@@ -8,10 +8,13 @@
 #include "acquisition/headless_recording.h"
 #include "acquisition/qt_serial_port.h"
 #include "app/console_prompts.h"
+#include "app/paths.h"
 #include "app/prompts.h"
 #include "app/stop_signals.h"
 #include "app/system_clock.h"
+#include "display/fuel_settings.h"
 #include "files/exchange_command.h"
+#include "files/recover_command.h"
 
 int RunRecording(const CommandLineRequest& request, const ProgramFolders& folders) {
   QTextStream out(stdout);
@@ -38,6 +41,16 @@ int RunRecording(const CommandLineRequest& request, const ProgramFolders& folder
                    &QCoreApplication::exit, Qt::QueuedConnection);
   recording.Start();
   return QCoreApplication::exec();
+}
+
+int RunRecovery(const CommandLineRequest& request, const ProgramFolders& folders) {
+  const RecoverOutcome outcome = RecoverInterrupted(
+      folders.work, JoinPath(folders.documents, kAFDataFolder), request.recording.saveFile);
+  if (outcome.exitCode == 0)
+    std::fputs(qPrintable(outcome.written + u'\n'), stdout);
+  else
+    std::fputs(qPrintable(outcome.message + u'\n'), stderr);
+  return outcome.exitCode;
 }
 
 int RunConversion(const CommandLineRequest& request) {

@@ -33,6 +33,8 @@ static void InitResources() { Q_INIT_RESOURCE(resources); }
 namespace {
 constexpr int kKeyStart = Qt::Key_F1;
 constexpr int kKeyStop = Qt::Key_F2;
+// Typed comments reach the disk this long after the typing pauses.
+constexpr int kCommentsKeepMilliseconds = 500;
 }  // namespace
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
@@ -58,6 +60,10 @@ void MainWindow::InitActionsConnections() {
   for (int i = 1; i < 5; ++i)
     connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
   connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+  commentsKeep_ = new QTimer(this);
+  commentsKeep_->setSingleShot(true);
+  commentsKeep_->setInterval(kCommentsKeepMilliseconds);
+  connect(commentsKeep_, &QTimer::timeout, this, &MainWindow::KeepComments);
   connect(recorder_, &Recorder::LineLogged, this, &MainWindow::ShowLoggedLine);
   connect(recorder_, &Recorder::StatusText, Label7, &QLabel::setText);
   // Queued: the switch stops and starts the recording, which waits for the

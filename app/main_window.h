@@ -30,6 +30,7 @@ class CommentsDialog;
 class AboutDialog;
 struct SeekContext;
 struct ExchangeRead;
+struct InterruptedRecording;
 
 // The hidden text box that holds the recording log. It keeps the text exactly,
 // line breaks included (CR LF, or a lone CR from an RQ-M9).
@@ -53,6 +54,10 @@ class MainWindow : public QMainWindow {
 
   // The load event: everything that happens before the window is first shown.
   void StartUp();
+  // Once the window is up, before anything else: a recording that a dead
+  // program left in the folder is offered back (Yes: replotted as unsaved
+  // data) or kept in a file of its own (No). Either way it is asked once.
+  void OfferInterruptedRecording();
 
   AppState& state() { return st; }
   // The recording: port, frame reader, pass and its state.
@@ -229,10 +234,21 @@ class MainWindow : public QMainWindow {
 
   void StopRecording(int Index);
   void StartRecording();
+  // The message for a Start while the program with process id `holder`
+  // records in this folder.
+  void RefuseStart(qint64 holder);
   void RunPass();
   void FinishPendingStops();
   // A reading line the recorder logged: the readout, the log and the list.
   void ShowLoggedLine(const QString& line, double elapsedTime, const QString& readingText);
+  // The comments as they would be saved now: the comments window's text while
+  // it is open, else the comments taken.
+  QString CommentsNow() const;
+  // Keeps them beside the raw file of a recording in progress.
+  void KeepComments();
+  // The interrupted recording `recording`, with the comments kept for it,
+  // replotted as an opened file would be, but unsaved and with no file.
+  void ShowInterrupted(const InterruptedRecording& recording, const QString& comments);
   // After a port number was chosen: offer to keep it bound to its adapter.
   void OfferAdapterBinding(const PortIdentity& port);
   // Puts the replayed rows still held back into the list.
@@ -254,4 +270,6 @@ class MainWindow : public QMainWindow {
   bool firstActivationDone_ = false;  // a pass or Start's first read is waiting for a frame
   // Set for one UpdateScreen of a replot whose line the screen will not show.
   bool holdNeedle_ = false;
+  // Typed comments are kept beside the raw file once the typing pauses.
+  QTimer* commentsKeep_ = nullptr;
 };

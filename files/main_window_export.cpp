@@ -1,4 +1,6 @@
 // Export of the reading list, and the comments window.
+#include <QPlainTextEdit>
+#include <QTimer>
 
 #include "acquisition/recorder.h"
 #include "app/event_loop.h"
@@ -31,6 +33,12 @@ void MainWindow::Command3_Click() {
 
 void MainWindow::mnuExport_Click() { Command3_Click(); }
 
+QString MainWindow::CommentsNow() const {
+  return frmComments && frmComments->isVisible() ? frmComments->EditedText() : st.comments;
+}
+
+void MainWindow::KeepComments() { recorder_->KeepComments(CommentsNow()); }
+
 void MainWindow::mnuComments_Click() {
   if (!frmComments) {
     // Each opening starts from the comments as they are now.
@@ -38,6 +46,14 @@ void MainWindow::mnuComments_Click() {
         st.comments, this, [this](const QWindow* window) { return IsProgramWindow(window); });
     connect(frmComments, &CommentsDialog::CommentsAccepted, this,
             [this](const QString& text) { st.comments = text; });
+    // What is typed during a recording outlives a crash of the program.
+    connect(frmComments->Text1, &QPlainTextEdit::textChanged, commentsKeep_,
+            qOverload<>(&QTimer::start));
+    connect(frmComments, &CommentsDialog::Closed, this, [this] {
+      // Whatever was typed and not taken is gone now; the comments taken stay.
+      commentsKeep_->stop();
+      recorder_->KeepComments(st.comments);
+    });
     connect(frmComments, &CommentsDialog::Closed, this, &MainWindow::Activate);
   }
   frmComments->show();

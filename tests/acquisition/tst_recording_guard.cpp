@@ -47,11 +47,15 @@ class TestRecordingGuard : public QObject {
   void readingsOfRawText();
   void markRoundTrip();
   void secondLockInTheFolderIsRefused();
+  void lockThatCannotBeMadeSaysWhy();
   void staleLockIsTakenOver_data();
   void staleLockIsTakenOver();
   void findInterrupted_data();
   void findInterrupted();
   void moveAsideKeepsEverything();
+  void moveThatFailsMovesNothing();
+  void texts_data();
+  void texts();
 };
 
 void TestRecordingGuard::readingsOfRawText_data() {
@@ -91,12 +95,25 @@ void TestRecordingGuard::secondLockInTheFolderIsRefused() {
   QTemporaryDir work;
   RecordingGuard first(work.path());
   RecordingGuard second(work.path());
-  QVERIFY(first.Lock());
-  qint64 holder = 0;
-  QVERIFY(!second.Lock(&holder));
-  QCOMPARE(holder, QCoreApplication::applicationPid());
+  QVERIFY(first.Lock().taken);
+  const LockAttempt refused = second.Lock();
+  QVERIFY(refused.HeldElsewhere());
+  QCOMPARE(refused.holderPid, QCoreApplication::applicationPid());
   first.Unlock();
-  QVERIFY(second.Lock());
+  QVERIFY(second.Lock().taken);
+}
+
+void TestRecordingGuard::lockThatCannotBeMadeSaysWhy() {
+  // A file where the folder should be takes no lock; that is no other
+  // program recording, and the reason is the system's.
+  QTemporaryDir work;
+  WriteFile(QDir(work.path()).filePath(QStringLiteral("TCFiles")), "not a folder");
+  RecordingGuard guard(work.path());
+  const LockAttempt attempt = guard.Lock();
+  QVERIFY(!attempt.taken);
+  QVERIFY(!attempt.HeldElsewhere());
+  QVERIFY2(!attempt.failure.isEmpty(), "the reason is given");
+  QVERIFY(!guard.Locked());
 }
 
 void TestRecordingGuard::staleLockIsTakenOver_data() {
@@ -115,7 +132,7 @@ void TestRecordingGuard::staleLockIsTakenOver() {
   QTemporaryDir work;
   RecordingGuard guard(work.path());
   WriteLockFile(guard.LockPath(), pid, host);
-  QVERIFY(guard.Lock());
+  QVERIFY(guard.Lock().taken);
   QVERIFY(guard.Locked());
 }
 
@@ -143,7 +160,7 @@ void TestRecordingGuard::findInterrupted() {
   RecordingGuard recorder(work.path());
   WriteFile(recorder.RawPath(), raw);
   if (marked) QVERIFY(recorder.Mark(kMark));
-  if (heldByARunningProgram) QVERIFY(recorder.Lock());
+  if (heldByARunningProgram) QVERIFY(recorder.Lock().taken);
 
   RecordingGuard next(work.path());
   const std::optional<InterruptedRecording> interrupted = next.FindInterrupted();
@@ -183,6 +200,74 @@ void TestRecordingGuard::moveAsideKeepsEverything() {
   QCOMPARE(ReadFile(numbered), second);
   QCOMPARE(ReadFile(CommentsPathBeside(numbered)), QByteArray("typed .1 "));
   QCOMPARE(guard.NewestInterruptedFile().isEmpty(), false);
+  // The mark travels too: the recording moved aside still says when it
+  // began and with which logger and fuel.
+  QVERIFY(!QFile::exists(guard.MarkPath()));
+  const std::optional<InterruptedRecording> kept = ReadInterruptedFile(numbered);
+  QVERIFY(kept);
+  QCOMPARE(kept->mark.began, kMark.began);
+  QCOMPARE(kept->mark.loggerModel, kMark.loggerModel);
+  QCOMPARE(kept->mark.fuelType, kMark.fuelType);
+  QCOMPARE(kept->readingCount, 2);
+  QCOMPARE(kept->log, QString::fromLatin1(second));
+  QCOMPARE(kept->commentsPath, CommentsPathBeside(numbered));
+}
+
+void TestRecordingGuard::moveThatFailsMovesNothing() {
+  // Renaming into a folder that is a file fails; the raw file, its mark and
+  // its comments all stay where they are, to be offered again.
+  QTemporaryDir work;
+  RecordingGuard guard(work.path());
+  WriteFile(guard.RawPath(), ".1   14.70\r\n");
+  WriteFile(guard.CommentsPath(), "typed");
+  QVERIFY(guard.Mark(kMark));
+  std::optional<InterruptedRecording> interrupted = guard.FindInterrupted();
+  QVERIFY(interrupted);
+  interrupted->rawPath = QDir(work.path()).filePath(QStringLiteral("TCFiles/missing.txt"));
+  QString error;
+  QVERIFY(!guard.MoveAside(*interrupted, &error));
+  QVERIFY(!error.isEmpty());
+  QVERIFY(QFile::exists(guard.MarkPath()));
+  QVERIFY(QFile::exists(guard.CommentsPath()));
+  QVERIFY(QFile::exists(guard.RawPath()));
+  QCOMPARE(NotMovedAsideText(*interrupted, error),
+           QStringLiteral("The interrupted recording (begun 2026-12-14 05:43:18, 1 reading) could "
+                          "not be moved aside: ") +
+               error + QStringLiteral(".  It stays in ") + interrupted->rawPath +
+               QStringLiteral("."));
+}
+
+void TestRecordingGuard::texts_data() {
+  QTest::addColumn<int>("readings");
+  QTest::addColumn<double>("seconds");
+  QTest::addColumn<QString>("question");
+  QTest::newRow("many readings")
+      << 57 << 5.7
+      << QStringLiteral(
+             "The last recording was interrupted.  It began 2026-12-14 05:43:18 and holds "
+             "57 readings over 5.7 seconds.\r\rShow it again?  Yes brings it back "
+             "unsaved, to review and save; No keeps it in a file of its own.");
+  QTest::newRow("one reading under a second")
+      << 1 << 0.1
+      << QStringLiteral(
+             "The last recording was interrupted.  It began 2026-12-14 05:43:18 and holds "
+             "1 reading over 0.1 seconds.\r\rShow it again?  Yes brings it back "
+             "unsaved, to review and save; No keeps it in a file of its own.");
+}
+
+void TestRecordingGuard::texts() {
+  QFETCH(int, readings);
+  QFETCH(double, seconds);
+  InterruptedRecording recording;
+  recording.mark = kMark;
+  recording.readingCount = readings;
+  recording.seconds = seconds;
+  QTEST(InterruptedQuestion(recording), "question");
+  QCOMPARE(MovedAsideBeforeStartText(recording, QStringLiteral("/p/TCFiles/Interrupted x.txt")),
+           QStringLiteral("An interrupted recording (begun 2026-12-14 05:43:18, %1) was moved "
+                          "aside before this one began: /p/TCFiles/Interrupted x.txt")
+               .arg(readings == 1 ? QStringLiteral("1 reading")
+                                  : QStringLiteral("%1 readings").arg(readings)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordingGuard)

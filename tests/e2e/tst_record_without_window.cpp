@@ -450,7 +450,7 @@ void TstRecordWithoutWindow::optionsWithoutTheirCommand_data() {
       << QStringList{"--port", "/dev/ttyUSB0", "--seconds", "60"} << 2
       << "--port goes with --record.";
   QTest::newRow("fault: --save without --record aborted in Qt")
-      << QStringList{"--save", "run.qmr"} << 2 << "--save goes with --record.";
+      << QStringList{"--save", "run.qmr"} << 2 << "--save goes with --record or --recover.";
   QTest::newRow("fault: --output without --export or --report aborted in Qt")
       << QStringList{"--output", "a.csv", "a.qmr"} << 2
       << "--output goes with --export or --report.";
