@@ -52,7 +52,10 @@ QString WhyNoFileIn(const QString& folder) {
 
 // Takes `lock` without waiting. A lock written on another computer (a program
 // folder on a stick, a host renamed) cannot be checked there and is taken
-// over; the system's own lock on the file still refuses a holder that runs.
+// over, and so is one that names no process at all (cut short by a power
+// cut between its making and its writing, which would otherwise refuse every
+// recording from then on); the system's own lock on the file still refuses a
+// holder that runs.
 LockAttempt TakeLock(QLockFile& lock) {
   LockAttempt attempt;
   if (lock.tryLock(0)) {
@@ -65,8 +68,9 @@ LockAttempt TakeLock(QLockFile& lock) {
   }
   qint64 pid = 0;
   QString host, application;
-  if (lock.getLockInfo(&pid, &host, &application) && !host.isEmpty() &&
-      host != QSysInfo::machineHostName() && lock.removeStaleLockFile() && lock.tryLock(0)) {
+  const bool named = lock.getLockInfo(&pid, &host, &application);
+  const bool elsewhere = named && !host.isEmpty() && host != QSysInfo::machineHostName();
+  if ((!named || elsewhere) && lock.removeStaleLockFile() && lock.tryLock(0)) {
     attempt.taken = true;
     return attempt;
   }

@@ -124,6 +124,8 @@ void TestRecordingGuard::staleLockIsTakenOver_data() {
   // written on another computer, where that id means nothing.
   QTest::newRow("another host name")
       << qint64(QCoreApplication::applicationPid()) << QStringLiteral("elsewhere.example");
+  QTest::newRow("fault: an empty lock file (a power cut as it was made) refused every Start")
+      << qint64(0) << QString();
 }
 
 void TestRecordingGuard::staleLockIsTakenOver() {
@@ -131,7 +133,10 @@ void TestRecordingGuard::staleLockIsTakenOver() {
   QFETCH(QString, host);
   QTemporaryDir work;
   RecordingGuard guard(work.path());
-  WriteLockFile(guard.LockPath(), pid, host);
+  if (pid == 0)
+    WriteFile(guard.LockPath(), QByteArray());
+  else
+    WriteLockFile(guard.LockPath(), pid, host);
   QVERIFY(guard.Lock().taken);
   QVERIFY(guard.Locked());
 }
