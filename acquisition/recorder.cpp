@@ -94,7 +94,7 @@ Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
     CloseRawFile();
     // Without the lock another program may write the raw file too, so none
     // is kept; the recording itself goes on.
-    if (settings_.recordToFile == 1 && !lock.taken)
+    if (settings_.recordToFile == 1 && rawFileFree && !lock.taken)
       prompts_.Message(RawFileNotCreatedText(RawPath(), lock.failure));
   }
   if (prepare) prepare();

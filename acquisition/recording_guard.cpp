@@ -45,8 +45,10 @@ void SyncFolder(const QString& folder) {
 // Why no file can be made in `folder`, in the system's words.
 QString WhyNoFileIn(const QString& folder) {
   if (!QFileInfo(folder).isDir()) return qt_error_string(ENOENT);
+  // A full disk still makes an empty file; the first bytes tell.
   QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".AFDataLogger-XXXXXX")));
-  if (!probe.open()) return probe.errorString();
+  if (!probe.open() || probe.write(QByteArrayLiteral("0\n")) != 2 || !probe.flush())
+    return probe.errorString();
   return QStringLiteral("the lock file could not be made");
 }
 
