@@ -78,6 +78,9 @@ QString AnotherRecorderText(qint64 pid) {
 }
 
 Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
+  // A tick during a box of this Start (a recording moved aside, a raw file
+  // that cannot be made) runs no pass, nor ends the recording being begun.
+  const PassMark mark(*this);
   // Under this recorder's own lock the mark is its own recording's.
   const bool rawFileFree = guard_.Locked() || MoveAsideInterrupted();
   const LockAttempt lock = guard_.Lock();
@@ -100,7 +103,6 @@ Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
   if (prepare) prepare();
   BeginRecording();
 
-  const PassMark mark(*this);
   // Idle until the port is open: a port that cannot be opened records nothing.
   rs_.stopFlag = 1;
   if (!StartComm()) {

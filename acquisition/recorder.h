@@ -71,8 +71,8 @@ class Recorder : public QObject {
   // in progress, `prepare` runs (the window empties its log, list and chart
   // there), the live clock, the elapsed time and the delimiter start over,
   // the port is opened and a first reading taken. That reading is not
-  // logged; it starts the chart. From the port on it counts as a pass: a tick
-  // that falls due inside it starts nothing.
+  // logged; it starts the chart. The whole of it counts as a pass: a tick that
+  // falls due inside it starts nothing.
   StartResult Start(const std::function<void()>& prepare = {});
   // The process id of the program holding the lock that refused the last
   // Start (0 when it could not be told).

@@ -72,9 +72,13 @@ LockAttempt TakeLock(QLockFile& lock) {
   QString host, application;
   const bool named = lock.getLockInfo(&pid, &host, &application);
   const bool elsewhere = named && !host.isEmpty() && host != QSysInfo::machineHostName();
-  if ((!named || elsewhere) && lock.removeStaleLockFile() && lock.tryLock(0)) {
-    attempt.taken = true;
-    return attempt;
+  if (!named || elsewhere) {
+    // Its holder may also have just let it go.
+    lock.removeStaleLockFile();
+    if (lock.tryLock(0)) {
+      attempt.taken = true;
+      return attempt;
+    }
   }
   attempt.holderPid = pid;
   return attempt;

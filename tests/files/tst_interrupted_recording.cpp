@@ -113,6 +113,7 @@ class TstInterruptedRecording : public QObject {
   void startMovesAsideWhatWasNeverOffered();
   void secondWindowsStartTouchesNothing();
   void recordingThatEndedByItselfEndsOnTheDisk();
+  void ticksDuringTheBoxesOfStartKeepTheFolder();
   void commentsTypedDuringARecordingAreKept();
   void messageBoxDefaultButton_data();
   void messageBoxDefaultButton();
@@ -350,6 +351,38 @@ void TstInterruptedRecording::recordingThatEndedByItselfEndsOnTheDisk() {
   QVERIFY(LockIsFree(fx.folder.path()));
   QVERIFY(!QFile::exists(RecordingGuard(fx.folder.path()).MarkPath()));
   QVERIFY(!w.recorder().Marked());
+}
+
+void TstInterruptedRecording::ticksDuringTheBoxesOfStartKeepTheFolder() {
+  // The fault: a tick while Start's box about the raw file was open found
+  // the program idle and let the folder's lock go under the recording
+  // being begun.
+  WindowFixture fx;
+  LoggerSimulator sim;
+  QVERIFY2(sim.Start(Logger(fx)), qPrintable(sim.ErrorText()));
+  MainWindow& w = RecordingWindow(fx);
+  // A folder where the raw file should be: it cannot be made.
+  QVERIFY(QDir().mkpath(RecordingGuard(fx.folder.path()).RawPath()));
+  bool freeDuringTheBox = true;
+  fx.prompts.Answer(PromptAnswer::Ok);
+  fx.prompts.During([&] {
+    Tick(fx, w);
+    Tick(fx, w);
+    freeDuringTheBox = LockIsFree(fx.folder.path());
+  });
+
+  w.Command1_Click(0);
+  w.Timer1->stop();
+
+  QVERIFY(fx.prompts.Texts().constFirst().startsWith(
+      QStringLiteral("The raw recording file could not be created:")));
+  QVERIFY(!freeDuringTheBox);
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
+  QVERIFY2(!LockIsFree(fx.folder.path()), "the recording holds the folder");
+  Tick(fx, w);
+  Tick(fx, w);
+  QCOMPARE(w.List1->count(), 1);
+  QVERIFY(!LockIsFree(fx.folder.path()));
 }
 
 void TstInterruptedRecording::commentsTypedDuringARecordingAreKept() {
