@@ -1,7 +1,9 @@
 #include "acquisition/recorder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "acquisition/serial_port.h"
 #include "base/clock.h"
 #include "base/event_loop.h"
+#include "base/file_io.h"
 #include "base/paths.h"
 #include "base/prompts.h"
 #include "base/reading_line.h"
@@ -41,6 +44,11 @@ QString PortHelpText(bool accessDenied, bool chosenByNumber) {
 #endif
   return text;
 }
+
+QString RawFileNotCreatedText(const QString& path, const QString& reason) {
+  return QStringLiteral("The raw recording file could not be created:\n\n") + path +
+         QStringLiteral("\n\n") + reason + QStringLiteral("\n\nThe recording goes on without it.");
+}
 }  // namespace
 
 QString PortOpenFailureText(const QString& port, const QString& reason, bool accessDenied,
@@ -50,13 +58,139 @@ QString PortOpenFailureText(const QString& port, const QString& reason, bool acc
 }
 
 Recorder::Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock,
-                   QObject* parent)
-    : QObject(parent), settings_(settings), port_(port), prompts_(prompts), clock_(clock) {
+                   QString workFolder, QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      port_(port),
+      prompts_(prompts),
+      clock_(clock),
+      guard_(std::move(workFolder)) {
   ConnectReconnect();
 }
 
-Recorder::~Recorder() {
+Recorder::~Recorder() { End(); }
+
+QString AnotherRecorderText(qint64 pid) {
+  return QStringLiteral("Another A/F Data Logger is recording in this program folder") +
+         (pid > 0 ? QStringLiteral(" (process %1).").arg(pid) : QStringLiteral("."));
+}
+
+Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
+  // A tick during a box of this Start (a recording moved aside, a raw file
+  // that cannot be made) runs no pass, nor ends the recording being begun.
+  const PassMark mark(*this);
+  // Under this recorder's own lock the mark is its own recording's.
+  const bool rawFileFree = guard_.Locked() || MoveAsideInterrupted();
+  const LockAttempt lock = guard_.Lock();
+  if (lock.HeldElsewhere()) {
+    refusedBy_ = lock.holderPid;
+    return StartResult::Refused;
+  }
+
+  // rawFile is only ever this recording's raw file: Stop offers no earlier one.
+  if (settings_.recordToFile == 1 && rawFileFree && lock.taken) {
+    OpenRawFile(RawPath());
+    MarkRecording();
+  } else {
+    CloseRawFile();
+    // Without the lock another program may write the raw file too, so none
+    // is kept; the recording itself goes on.
+    if (settings_.recordToFile == 1 && rawFileFree && !lock.taken)
+      prompts_.Message(RawFileNotCreatedText(RawPath(), lock.failure));
+  }
+  if (prepare) prepare();
+  BeginRecording();
+
+  // Idle until the port is open: a port that cannot be opened records nothing.
+  rs_.stopFlag = 1;
+  if (!StartComm()) {
+    CloseRawFile();
+    Release();
+    return StartResult::PortNotOpened;
+  }
+  rs_.stopFlag = 0;
+  // The first frame is not logged; the first pass plots it as the chart's start.
+  ReadComm();
+  return StartResult::Started;
+}
+
+bool Recorder::Stop() {
+  rs_.stopFlag = 1;
+  if (passRunning_) {
+    ++stopsPending_;
+    return false;
+  }
+  if (settings_.recordToFile == 1 && rs_.rawFile) rs_.rawFile->close();
+  Release();
+  return true;
+}
+
+void Recorder::ReleaseIfEnded() {
+  if (rs_.stopFlag == 1 && !passRunning_) Release();
+}
+
+void Recorder::End() {
+  rs_.stopFlag = 1;
   if (rs_.rawFile) rs_.rawFile->close();
+  Release();
+}
+
+std::optional<qint64> Recorder::RecordingElsewhere() {
+  if (guard_.Locked()) return std::nullopt;
+  const LockAttempt lock = guard_.Lock();
+  if (lock.taken) guard_.Unlock();
+  if (!lock.HeldElsewhere()) return std::nullopt;
+  return lock.holderPid;
+}
+
+bool Recorder::MoveAsideInterrupted() {
+  const std::optional<InterruptedRecording> found = guard_.FindInterrupted();
+  if (!found) return true;
+  QString error;
+  if (const std::optional<QString> moved = guard_.MoveAside(*found, &error)) {
+    prompts_.Message(MovedAsideBeforeStartText(*found, *moved), PromptButtons::Ok,
+                     PromptIcon::Information);
+    return true;
+  }
+  prompts_.Message(NotMovedAsideText(*found, error) +
+                       QStringLiteral("  This recording goes on without the raw file."),
+                   PromptButtons::Ok, PromptIcon::Warning);
+  return false;
+}
+
+void Recorder::MarkRecording() {
+  if (!rs_.rawFile) return;
+  RecordingMark mark;
+  mark.began = QDateTime::fromSecsSinceEpoch(clock_.WholeSecondsNow());
+  mark.loggerModel = settings_.loggerModel;
+  mark.fuelType = settings_.fuelType;
+  // Without a mark the recording goes on; only a crash would go unnoticed.
+  marked_ = guard_.Mark(mark);
+}
+
+void Recorder::Release() {
+  if (marked_) guard_.ClearMark();
+  marked_ = false;
+  guard_.Unlock();
+}
+
+void Recorder::KeepComments(const QString& text) {
+  if (!marked_) return;
+  const QString path = guard_.CommentsPath();
+  // No file for no comments, until there were some.
+  if (text.isEmpty() && !QFileInfo::exists(path)) return;
+  SaveWholeFile(path, text.toLatin1());
+}
+
+void Recorder::GoIdle() {
+  rs_.stopFlag = 1;
+  rs_.receiveBuffer.clear();
+}
+
+bool Recorder::ReopenPort() {
+  if (!StartComm()) return false;
+  rs_.stopFlag = 0;
+  return true;
 }
 
 bool Recorder::StartComm() {
@@ -169,9 +303,7 @@ void Recorder::OpenRawFile(const QString& path) {
   QDir().mkpath(FolderBeforeLastSeparator(path));
   auto file = std::make_unique<QFile>(path);
   if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    prompts_.Message(QStringLiteral("The raw recording file could not be created:\n\n") + path +
-                     QStringLiteral("\n\n") + file->errorString() +
-                     QStringLiteral("\n\nThe recording goes on without it."));
+    prompts_.Message(RawFileNotCreatedText(path, file->errorString()));
     return;
   }
   rs_.rawFile = std::move(file);
@@ -216,6 +348,18 @@ void Recorder::SetTimeZero(float liveClock) {
   rs_.recordingActive = 1;
 }
 
+void Recorder::BeginReplay() {
+  rs_.frameDelimiter = QStringLiteral("\r\n");
+  rs_.recordingActive = 0;
+}
+
+const QString& Recorder::ReplayReading(double seconds, const QString& readingText) {
+  rs_.elapsedTime = seconds;
+  rs_.currentReading = readingText;
+  rs_.lastLine = ReadingLineText(ElapsedTimeText(seconds), readingText);
+  return rs_.lastLine;
+}
+
 bool Recorder::ReadAndLogReading() {
   const quint64 generation = generation_;
   // Nothing is logged for the time the logger is away; the gap shows in the times.
@@ -237,13 +381,6 @@ Recorder::PassMark::PassMark(Recorder& recorder)
     : recorder_(recorder), before_(std::exchange(recorder.passRunning_, true)) {}
 
 Recorder::PassMark::~PassMark() { recorder_.passRunning_ = before_; }
-
-bool Recorder::RequestStop() {
-  rs_.stopFlag = 1;
-  if (!passRunning_) return true;
-  ++stopsPending_;
-  return false;
-}
 
 bool Recorder::TakePendingStop() {
   if (passRunning_ || stopsPending_ == 0) return false;

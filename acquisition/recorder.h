@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "acquisition/model_finder.h"
+#include "acquisition/recording_guard.h"
 #include "base/app_state.h"
 
 class Clock;
@@ -28,7 +30,8 @@ constexpr qint32 kReadPatiencePolls = 349;
 // A pass every tenth of a second: the time stamps are tenths.
 constexpr int kTickMilliseconds = 100;
 
-// What a recording changes as it runs. Flags hold 0 or 1.
+// What a recording changes as it runs. Flags hold 0 or 1. Only the recorder
+// writes it; everyone else reads it through the recorder's accessors.
 struct RecordingState {
   qint16 stopFlag = 0;             // 0 while recording; 1 idle or stop asked
   qint16 recordingActive = 0;      // 0 until the time base of this recording or replay is set
@@ -51,16 +54,71 @@ class Recorder : public QObject {
   Q_OBJECT
  public:
   // `settings` supplies the logger model, port number, fuel and the raw-file
-  // switch as the user has them at the moment of each read.
-  Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock,
+  // switch as the user has them at the moment of each read. `workFolder`
+  // holds TCFiles, where the raw file is kept.
+  Recorder(AppState& settings, SerialPort* port, Prompts& prompts, Clock& clock, QString workFolder,
            QObject* parent = nullptr);
   ~Recorder() override;
 
-  RecordingState& state() { return rs_; }
-  const RecordingState& state() const { return rs_; }
+  enum class StartResult {
+    Started,        // the port is open and the first read has ended (it may have given up)
+    PortNotOpened,  // the user was told why; nothing is recorded
+    Refused,        // another program records in this folder (RefusedBy); nothing was touched
+  };
+  // Begins a recording. An interrupted recording a dead program left in the
+  // folder is moved aside first (the user is told where), never written
+  // over; then the folder's recording lock is taken, or the Start is refused
+  // while another program that still runs holds it. Then the raw file is made
+  // afresh when it is kept (an earlier one closed) and marked as a recording
+  // in progress, `prepare` runs (the window empties its log, list and chart
+  // there), the live clock, the elapsed time and the delimiter start over,
+  // the port is opened and a first reading taken. That reading is not
+  // logged; it starts the chart. The whole of it counts as a pass: a tick that
+  // falls due inside it starts nothing.
+  StartResult Start(const std::function<void()>& prepare = {});
+  // The process id of the program holding the lock that refused the last
+  // Start (0 when it could not be told).
+  qint64 RefusedBy() const { return refusedBy_; }
+  // Another program that still runs records in this folder: its process id
+  // (0 when it cannot be told). Nothing while this recorder holds the lock.
+  std::optional<qint64> RecordingElsewhere();
+  // Stop asked for: stopFlag is set at once. While a pass is running the rest
+  // waits for its end, so its line is logged first: false, and
+  // TakePendingStop says when the stop can finish. Otherwise the recording
+  // ends now, its raw file closed when it is kept, its mark cleared and the
+  // lock let go, and true.
+  bool Stop();
+  // A recording that ended by itself (its read gave up, its logger was lost,
+  // a Start answered with a save halted it) clears its mark and lets the lock
+  // go here; its raw file stays open until Stop or the next Start.
+  void ReleaseIfEnded();
+  // True (once for each stop asked for during a pass) when such a stop can
+  // finish now.
+  bool TakePendingStop();
+  // Runs `finish` for every pending stop even though a pass is marked
+  // running: a Start inside a read first finishes the stops asked before it.
+  template <typename Finish>
+  void FinishPendingStopsNow(Finish finish) {
+    if (stopsPending_ == 0) return;
+    const bool running = std::exchange(passRunning_, false);
+    while (TakePendingStop()) finish();
+    passRunning_ = running;
+  }
+  // stopFlag alone, as a Start answered with a save sets it: a running
+  // recording ends at the next tick, its raw file left open until the next
+  // Start.
+  void Halt() { rs_.stopFlag = 1; }
+  // The program ends: whatever runs stops at once, the raw file is closed,
+  // the mark cleared and the lock let go.
+  void End();
+  // The program is set up and idle: no recording, nothing received waiting.
+  void GoIdle();
 
   // Opens the logger's port; false (after telling the user why) when it cannot.
   bool StartComm();
+  // Opens the port again for a recording that goes on (at another model's
+  // speed); false, the recording stopped, when it will not open.
+  bool ReopenPort();
   // Waits for one frame and makes it the current reading. It ends with a
   // frame, or after the patience with "Not receiving data." (or with the
   // model found in the text received), or when the port closes under it
@@ -80,16 +138,22 @@ class Recorder : public QObject {
   // How long the last read waited, in the 10-ms units of the patience: the
   // whole pollBudget + 1 when it gave up.
   qint32 LastReadPolls() const { return lastReadPolls_; }
+  // The read's patience in 10-ms units; a test may shorten it.
+  void SetPollBudget(qint32 polls) { rs_.pollBudget = polls; }
+  // The user chose a logger model: the text that fits no frame is worth one
+  // more warning.
+  void AllowFormatWarning() { rs_.formatWarningShown = 0; }
 
-  // A recording begins: the raw file is made afresh (when kept), and the
-  // live clock, the elapsed time and the delimiter start over.
-  void OpenRawFile(const QString& path);
-  void CloseRawFile();
-  void BeginRecording();
-  // The live clock in seconds since the last BeginRecording.
+  // The live clock in seconds since the last Start.
   float LiveClock() const;
   // The first point of a recording or a replay sets elapsed time 0 here.
   void SetTimeZero(float liveClock);
+  // A replot begins: its lines end with CR LF, and its first point lays the
+  // chart out.
+  void BeginReplay();
+  // A replotted reading becomes the latest: its time, its reading text and
+  // its line, which is returned.
+  const QString& ReplayReading(double seconds, const QString& readingText);
 
   // One pass's read: a frame is read, stamped and logged (LineLogged). False,
   // with nothing logged, when a Start inside the read began another recording
@@ -121,21 +185,28 @@ class Recorder : public QObject {
     Recorder& recorder_;
     bool before_;
   };
-  // Stop asked for: stopFlag is set at once; false while a pass is running,
-  // whose end finishes the stop (TakePendingStop), so its line is logged first.
-  bool RequestStop();
-  // True (once for each stop asked for during a pass) when such a stop can
-  // finish now.
-  bool TakePendingStop();
-  // Runs `finish` for every pending stop even though a pass is marked
-  // running: a Start inside a read first finishes the stops asked before it.
-  template <typename Finish>
-  void FinishPendingStopsNow(Finish finish) {
-    if (stopsPending_ == 0) return;
-    const bool running = std::exchange(passRunning_, false);
-    while (TakePendingStop()) finish();
-    passRunning_ = running;
-  }
+
+  // The recording's state as the window shows it.
+  qint16 StopFlag() const { return rs_.stopFlag; }
+  qint16 RecordingActive() const { return rs_.recordingActive; }
+  double ElapsedTime() const { return rs_.elapsedTime; }
+  const QString& LastLine() const { return rs_.lastLine; }
+  const QString& CurrentReading() const { return rs_.currentReading; }
+  const QString& FrameDelimiter() const { return rs_.frameDelimiter; }
+  const QString& ReceiveBuffer() const { return rs_.receiveBuffer; }
+  qint16 FormatWarningShown() const { return rs_.formatWarningShown; }
+  qint32 PollBudget() const { return rs_.pollBudget; }
+  // This recording made its raw file (it may have been closed since).
+  bool MadeRawFile() const { return rs_.rawFile != nullptr; }
+  bool RawFileOpen() const { return rs_.rawFile && rs_.rawFile->isOpen(); }
+  QString RawPath() const { return guard_.RawPath(); }
+  // The raw file of the recording under way is marked: a crash now leaves an
+  // interrupted recording behind.
+  bool Marked() const { return marked_; }
+  // Keeps the comments typed for the marked recording beside its raw file,
+  // for the next start to bring back should this program die. Nothing while
+  // no recording is marked.
+  void KeepComments(const QString& text);
 
  signals:
   // A reading line was logged: the line, its time and its reading text.
@@ -152,6 +223,20 @@ class Recorder : public QObject {
   void ModelSwitchAsked(qint16 loggerModel);
 
  private:
+  // Tests put a recorder into states no logger brings it to at will.
+  friend struct RecorderTestAccess;
+
+  // The raw file is created afresh; the user is told once when it cannot be.
+  void OpenRawFile(const QString& path);
+  void CloseRawFile();
+  void BeginRecording();
+  // Moves an interrupted recording aside; false when one is there and would
+  // not move (it must then not be written over).
+  bool MoveAsideInterrupted();
+  // The raw file just made is marked as the recording in progress.
+  void MarkRecording();
+  // The end of a recording on the disk: the mark cleared, the lock let go.
+  void Release();
   void WriteRawLine(const QString& line);
   void ConnectReconnect();
   // The outcomes of a read that found no frame.
@@ -173,6 +258,9 @@ class Recorder : public QObject {
   SerialPort* port_;  // none in windows that never record
   Prompts& prompts_;
   Clock& clock_;
+  RecordingGuard guard_;
+  bool marked_ = false;
+  qint64 refusedBy_ = 0;
   RecordingState rs_;
   qint32 lastReadPolls_ = 0;
   bool passRunning_ = false;
@@ -208,3 +296,7 @@ class Recorder : public QObject {
 // the menu of port numbers only for a port chosen by its number.
 QString PortOpenFailureText(const QString& port, const QString& reason, bool accessDenied,
                             bool chosenByNumber);
+
+// The first sentence of the message that refuses a Start while another
+// program records in the same folder (`pid` 0: its process id is not known).
+QString AnotherRecorderText(qint64 pid);

@@ -11,6 +11,7 @@ list(APPEND AFLOG_CORE_SOURCES
   acquisition/obd_port.h
   acquisition/qt_obd_port.cpp
   acquisition/obd_adapter.cpp
+  acquisition/recording_guard.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   acquisition/qt_serial_port.cpp

@@ -96,6 +96,12 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
                      "format's extension)."),
       QStringLiteral("OUTPUT"));
   parser.addOptions({exportOption, report, output});
+  const QCommandLineOption recover(
+      QStringLiteral("recover"),
+      QStringLiteral("Writes the latest interrupted recording (one a crash or a power cut "
+                     "ended) as a data file, to --save FILE or into the data folder, prints "
+                     "its path and ends; no window."));
+  parser.addOption(recover);
 
   CommandLineRequest request;
   if (!parser.parse(arguments)) {
@@ -115,6 +121,37 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     request.action = CommandLineRequest::Action::ShowText;
     request.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
                    QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    return request;
+  }
+  if (parser.isSet(recover)) {
+    request.action = CommandLineRequest::Action::Fail;
+    for (const QCommandLineOption& other : {record.record, exportOption, report}) {
+      if (!parser.isSet(other)) continue;
+      request.text = QStringLiteral("--recover and --%1 cannot be asked for at once.")
+                         .arg(other.names().constFirst());
+      return request;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+      request.text = QStringLiteral(
+          "--recover opens no data file; use --save FILE to name the data file it writes.");
+      return request;
+    }
+    for (const QCommandLineOption& option :
+         {record.port, record.model, record.fuel, record.seconds, record.reconnectSeconds}) {
+      if (!parser.isSet(option)) continue;
+      request.text = QStringLiteral("--%1 goes with --record.").arg(option.names().constFirst());
+      request.exitCode = 2;
+      return request;
+    }
+    if (parser.isSet(output)) {
+      request.text = QStringLiteral("--output goes with --export or --report.");
+      request.exitCode = 2;
+      return request;
+    }
+    request.action = CommandLineRequest::Action::Recover;
+    if (parser.isSet(record.save))
+      request.recording.saveFile =
+          QDir::cleanPath(QDir(workingFolder).absoluteFilePath(parser.value(record.save)));
     return request;
   }
   if (parser.isSet(record.record)) {
@@ -142,6 +179,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     if (!parser.isSet(option)) continue;
     request.action = CommandLineRequest::Action::Fail;
     request.text = QStringLiteral("--%1 goes with --record.").arg(option.names().constFirst());
+    if (option.names() == record.save.names())
+      request.text = QStringLiteral("--save goes with --record or --recover.");
     request.exitCode = 2;
     return request;
   }

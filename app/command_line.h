@@ -1,17 +1,19 @@
 #pragma once
 // What the program was asked to do on its command line. The window opens a
 // data file named there (a file manager or a menu entry passes one); --help
-// and --version answer and end the program; --record records without a window.
+// and --version answer and end the program; --record records without a window;
+// --recover turns an interrupted recording into a data file without one.
 #include <QString>
 #include <QStringList>
 
 #include "app/headless_recording.h"
 
 struct CommandLineRequest {
-  enum class Action { Run, ShowText, Fail, Record, Export, Report };
+  enum class Action { Run, ShowText, Fail, Record, Export, Report, Recover };
   Action action = Action::Run;
   // Record: what to record and where to save it (the folders are not set
-  // here), and the device given instead of a port number, if any.
+  // here), and the device given instead of a port number, if any. Recover:
+  // where to save the data file (recording.saveFile; empty for the data folder).
   HeadlessOptions recording;
   QString recordDevice;
   // Export, Report: the data file (absolute), the format's name and the output

@@ -9,9 +9,12 @@
 #include "app/headless_recording.h"
 #include "app/stop_signals.h"
 #include "base/console_prompts.h"
+#include "base/fuel_settings.h"
+#include "base/paths.h"
 #include "base/prompts.h"
 #include "base/system_clock.h"
 #include "files/exchange_command.h"
+#include "files/recover_command.h"
 
 int RunRecording(const CommandLineRequest& request, const ProgramFolders& folders) {
   QTextStream out(stdout);
@@ -38,6 +41,16 @@ int RunRecording(const CommandLineRequest& request, const ProgramFolders& folder
                    &QCoreApplication::exit, Qt::QueuedConnection);
   recording.Start();
   return QCoreApplication::exec();
+}
+
+int RunRecovery(const CommandLineRequest& request, const ProgramFolders& folders) {
+  const RecoverOutcome outcome = RecoverInterrupted(
+      folders.work, JoinPath(folders.documents, kAFDataFolder), request.recording.saveFile);
+  if (outcome.exitCode == 0)
+    std::fputs(qPrintable(outcome.written + u'\n'), stdout);
+  else
+    std::fputs(qPrintable(outcome.message + u'\n'), stderr);
+  return outcome.exitCode;
 }
 
 int RunConversion(const CommandLineRequest& request) {

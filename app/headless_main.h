@@ -10,3 +10,7 @@ int RunRecording(const CommandLineRequest& request, const ProgramFolders& folder
 // An export or a review report of a data file, as the command line asked for
 // it: the exit code, with one line on standard error when it failed.
 int RunConversion(const CommandLineRequest& request);
+
+// --recover: the exit code; the data file written on standard output, or one
+// line on standard error saying why none was.
+int RunRecovery(const CommandLineRequest& request, const ProgramFolders& folders);

@@ -60,7 +60,7 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       port_(port),
       prompts_(prompts),
       clock_(clock),
-      recorder_(st_, port, prompts, clock),
+      recorder_(st_, port, prompts, clock, options_.workFolder),
       out_(out) {
   connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
   // Nobody is there to answer the switch question: the text on the line tells
@@ -101,24 +101,20 @@ void HeadlessRecording::Start() {
   FillFuelTable(st_.fuelFactors, st_.fuelNames);
   st_.channelCount = kAFChannelCount;
 
-  RecordingState& rs = recorder_.state();
-  if (st_.recordToFile == 1) recorder_.OpenRawFile(JoinPath(options_.workFolder, kRawFileFragment));
-  recorder_.BeginRecording();
-  {
-    const Recorder::PassMark mark(recorder_);
-    rs.stopFlag = 1;
-    if (!recorder_.StartComm()) {
-      recorder_.CloseRawFile();
-      finished_ = true;
-      QTimer::singleShot(0, this, [this] { emit Finished(kExitPortNotOpened); });
-      return;
-    }
-    rs.stopFlag = 0;
-    // The first frame only starts the clock, as it starts the window's chart.
-    recorder_.ReadComm();
+  // The first frame only starts the clock, as it starts the window's chart.
+  const Recorder::StartResult started = recorder_.Start();
+  if (started == Recorder::StartResult::Refused)
+    prompts_.Message(AnotherRecorderText(recorder_.RefusedBy()) +
+                     QStringLiteral("  Nothing was recorded."));
+  if (started != Recorder::StartResult::Started) {
+    finished_ = true;
+    const int exitCode =
+        started == Recorder::StartResult::Refused ? kExitAnotherRecorder : kExitPortNotOpened;
+    QTimer::singleShot(0, this, [this, exitCode] { emit Finished(exitCode); });
+    return;
   }
   if (foundModel_ && !SwitchToFoundModel()) return Finish(kExitPortNotOpened);
-  if (rs.stopFlag == 1 && !stopAsked_) return Finish(kExitLoggerLost);
+  if (recorder_.StopFlag() == 1 && !stopAsked_) return Finish(kExitLoggerLost);
 
   tick_ = new QTimer(this);
   connect(tick_, &QTimer::timeout, this, &HeadlessRecording::Tick);
@@ -136,12 +132,11 @@ void HeadlessRecording::Stop() {
 void HeadlessRecording::Tick() {
   if (finished_ || recorder_.PassRunning()) return;
   if (stopAsked_) return Finish(kExitRecorded);
-  RecordingState& rs = recorder_.state();
   // The wait for a lost logger gave up between two passes.
-  if (rs.stopFlag == 1) return Finish(kExitLoggerLost);
+  if (recorder_.StopFlag() == 1) return Finish(kExitLoggerLost);
   {
     const Recorder::PassMark mark(recorder_);
-    if (rs.recordingActive == 0)
+    if (recorder_.RecordingActive() == 0)
       recorder_.SetTimeZero(recorder_.LiveClock());
     else
       recorder_.ReadAndLogReading();
@@ -149,11 +144,11 @@ void HeadlessRecording::Tick() {
   if (foundModel_ && !SwitchToFoundModel()) return Finish(kExitPortNotOpened);
   if (stopAsked_) return Finish(kExitRecorded);
   // The read gave up or the line went away; its message is on standard error.
-  if (rs.stopFlag == 1) Finish(kExitLoggerLost);
+  if (recorder_.StopFlag() == 1) Finish(kExitLoggerLost);
 }
 
 void HeadlessRecording::OnLine(const QString& line) {
-  log_ += line + recorder_.state().frameDelimiter;
+  log_ += line + recorder_.FrameDelimiter();
   if (outputClosed_) return;
   out_ << line << Qt::endl;
   // A reader that ended first (tee stopped by the same Ctrl+C, head -n 3)
@@ -175,18 +170,14 @@ bool HeadlessRecording::SwitchToFoundModel() {
                                                  : QStringLiteral("of the settings file")));
   st_.loggerModel = found;
   // The line at the found model's own speed; the recording's clock runs on.
-  RecordingState& rs = recorder_.state();
-  if (!recorder_.StartComm()) return false;
-  rs.stopFlag = 0;
-  return true;
+  return recorder_.ReopenPort();
 }
 
 void HeadlessRecording::Finish(int exitCode) {
   if (finished_) return;
   finished_ = true;
   if (tick_) tick_->stop();
-  recorder_.state().stopFlag = 1;
-  recorder_.CloseRawFile();
+  recorder_.End();
   if (port_) port_->Close();
 
   if (!options_.saveFile.isEmpty()) {

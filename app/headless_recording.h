@@ -37,6 +37,8 @@ struct HeadlessOptions {
 constexpr int kExitRecorded = 0;
 constexpr int kExitCannotSave = 1;
 constexpr int kExitPortNotOpened = 2;
+// Another program records in the same folder; nothing was touched.
+constexpr int kExitAnotherRecorder = 2;
 constexpr int kExitLoggerLost = 3;
 
 class HeadlessRecording : public QObject {

@@ -51,6 +51,7 @@ int main(int argc, char* argv[]) {
   const ProgramFolders folders = ProgramFoldersFor(QCoreApplication::applicationDirPath(),
                                                    QCoreApplication::applicationName());
   if (request.action == CommandLineRequest::Action::Record) return RunRecording(request, folders);
+  if (request.action == CommandLineRequest::Action::Recover) return RunRecovery(request, folders);
   QGuiApplication::setDesktopFileName(QStringLiteral(AFLOG_APP_ID));
   QtPrompts prompts;
   SystemClock clock;
@@ -64,6 +65,9 @@ int main(int argc, char* argv[]) {
                    Qt::QueuedConnection);
   window.StartUp();
   window.show();
+  // Before anything else, a recording a dead program left is offered back.
+  QMetaObject::invokeMethod(
+      &window, [&window] { window.OfferInterruptedRecording(); }, Qt::QueuedConnection);
   // Once the window is up, as if the user had chosen the file in File > Open.
   if (!request.fileToOpen.isEmpty())
     QMetaObject::invokeMethod(

@@ -31,7 +31,8 @@ struct RecordOptionNames {
                              QStringLiteral("S")};
   QCommandLineOption save{QStringLiteral("save"),
                           QStringLiteral("Save the recording to FILE in the program's data file "
-                                         "format when it ends (checked before it begins)."),
+                                         "format when it ends (checked before it begins); with "
+                                         "--recover, the data file to write."),
                           QStringLiteral("FILE")};
 
   QCommandLineOption reconnectSeconds{

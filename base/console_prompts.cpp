@@ -8,7 +8,7 @@ QString OneLine(const QString& text) {
 }
 
 PromptAnswer ConsolePrompts::Message(const QString& text, PromptButtons buttons, PromptIcon,
-                                     const QString&) {
+                                     const QString&, std::optional<PromptAnswer>) {
   err_ << OneLine(text) << Qt::endl;
   return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::No;
 }

@@ -10,7 +10,8 @@ class ConsolePrompts : public Prompts {
  public:
   explicit ConsolePrompts(QTextStream& err) : err_(err) {}
   PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon icon,
-                       const QString& title) override;
+                       const QString& title,
+                       std::optional<PromptAnswer> defaultButton = std::nullopt) override;
   QString InputBox(const QString& prompt, const QString& title,
                    const QString& defaultText) override;
   std::optional<QString> OpenFileDialog(const FileDialogRequest& request) override;

@@ -16,6 +16,21 @@
 #include <windows.h>
 #endif
 
+bool IsSameFile(const QString& inputPath, const QString& outputPath) {
+  const QFileInfo output(outputPath);
+  if (!output.exists()) return false;
+  if (output.canonicalFilePath() == QFileInfo(inputPath).canonicalFilePath()) return true;
+#ifdef Q_OS_UNIX
+  struct stat input {};
+  struct stat out {};
+  return ::stat(QFile::encodeName(inputPath).constData(), &input) == 0 &&
+         ::stat(QFile::encodeName(outputPath).constData(), &out) == 0 &&
+         input.st_dev == out.st_dev && input.st_ino == out.st_ino;
+#else
+  return false;
+#endif
+}
+
 int ErrorNumberForErrno(int error, bool reading) {
   switch (error) {
     case ENOENT:

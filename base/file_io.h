@@ -36,5 +36,10 @@ FileResult SaveWholeFile(const QString& path, const QByteArray& bytes);
 // Reads the whole file.
 FileResult ReadWholeFile(const QString& path, QByteArray& bytes);
 
+// True when `outputPath` is an existing file that is `inputPath` under any
+// name: the same canonical path (links followed), or on Unix the same file
+// behind a second hard link. A command must not write over what it reads.
+bool IsSameFile(const QString& inputPath, const QString& outputPath);
+
 // The program's error number for a C errno value.
 int ErrorNumberForErrno(int error, bool reading);

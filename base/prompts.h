@@ -31,10 +31,11 @@ struct FileDialogRequest {
 class Prompts {
  public:
   virtual ~Prompts() = default;
-  // A modal message box. An empty title shows kDefaultTitle.
+  // A modal message box. An empty title shows kDefaultTitle. `defaultButton`
+  // is the button Return presses; without it the platform chooses.
   virtual PromptAnswer Message(const QString& text, PromptButtons buttons = PromptButtons::Ok,
-                               PromptIcon icon = PromptIcon::None,
-                               const QString& title = QString()) = 0;
+                               PromptIcon icon = PromptIcon::None, const QString& title = QString(),
+                               std::optional<PromptAnswer> defaultButton = std::nullopt) = 0;
   // A one-line input box; returns the empty text on Cancel.
   virtual QString InputBox(const QString& prompt, const QString& title,
                            const QString& defaultText) = 0;

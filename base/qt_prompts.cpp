@@ -33,7 +33,7 @@ QString QtNameFilter(const QString& filter) {
 }
 
 PromptAnswer QtPrompts::Message(const QString& text, PromptButtons buttons, PromptIcon icon,
-                                const QString& title) {
+                                const QString& title, std::optional<PromptAnswer> defaultButton) {
   QMessageBox box(parent_);
   box.setWindowTitle(title.isEmpty() ? kDefaultTitle : title);
   box.setTextFormat(Qt::PlainText);
@@ -65,6 +65,22 @@ PromptAnswer QtPrompts::Message(const QString& text, PromptButtons buttons, Prom
     case PromptButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+  }
+  if (defaultButton) {
+    switch (*defaultButton) {
+      case PromptAnswer::Ok:
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+      case PromptAnswer::Yes:
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+      case PromptAnswer::No:
+        box.setDefaultButton(QMessageBox::No);
+        break;
+      case PromptAnswer::Cancel:
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
+    }
   }
   switch (box.exec()) {
     case QMessageBox::Yes:

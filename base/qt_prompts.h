@@ -9,7 +9,8 @@ class QtPrompts : public Prompts {
   void SetParent(QWidget* parent) { parent_ = parent; }
 
   PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon icon,
-                       const QString& title) override;
+                       const QString& title,
+                       std::optional<PromptAnswer> defaultButton = std::nullopt) override;
   QString InputBox(const QString& prompt, const QString& title,
                    const QString& defaultText) override;
   std::optional<QString> OpenFileDialog(const FileDialogRequest& request) override;

@@ -175,7 +175,7 @@ int main(int argc, char* argv[]) {
   MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
   window.StartUp();
   AppState& st = window.state();
-  RecordingState& rs = window.recording();
+  const Recorder& recorder = window.recorder();
   st.loggerModel = model;
   st.fuelType = 0;
   st.comPorts[0] = 1;
@@ -214,8 +214,8 @@ int main(int argc, char* argv[]) {
   std::fflush(stdout);
   // Start waits in its first read for a frame, which the logger sends meanwhile.
   window.Command1_Click(0);
-  if (latenciesMs.size() < wanted && rs.stopFlag == 0 && logger.isRunning()) done.exec();
-  const bool recording = rs.stopFlag == 0;
+  if (latenciesMs.size() < wanted && recorder.StopFlag() == 0 && logger.isRunning()) done.exec();
+  const bool recording = recorder.StopFlag() == 0;
   window.Command1_Click(1);
   logger.quit();
   logger.wait();

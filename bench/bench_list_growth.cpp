@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
   QApplication::processEvents();
 
   live.Command1_Click(0);
-  if (live.recording().stopFlag != 0) {
+  if (live.recorder().StopFlag() != 0) {
     std::fprintf(stderr, "the recording did not start\n");
     return 1;
   }
@@ -122,7 +122,7 @@ int main(int argc, char* argv[]) {
   const Block nearEmpty = measure();
   QElapsedTimer filling;
   filling.start();
-  while (live.List1->count() < fullRows - readings && live.recording().stopFlag == 0) pass();
+  while (live.List1->count() < fullRows - readings && live.recorder().StopFlag() == 0) pass();
   out << QStringLiteral("filled to %1 rows in %2 s\n")
              .arg(live.List1->count())
              .arg(double(filling.elapsed()) / 1e3, 0, 'f', 1);

@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
   MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
   window.StartUp();
   AppState& st = window.state();
-  RecordingState& rs = window.recording();
+  const Recorder& recorder = window.recorder();
   st.loggerModel = model;
   st.fuelType = 0;
   st.fuelFactors[0] = 1.0;
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
 
   QTextStream out(stdout);
   out << "ReadComm back to back, " << (model == kLoggerRQM9 ? "RQ-M9" : "RQ-G7") << " at "
-      << framesPerSecond << " frames/s, " << seconds << " s; patience " << rs.pollBudget
+      << framesPerSecond << " frames/s, " << seconds << " s; patience " << recorder.PollBudget()
       << " x 10 ms\n";
   out.flush();
 
@@ -82,8 +82,8 @@ int main(int argc, char* argv[]) {
   while (wall.elapsed() < qint64(seconds * 1000)) {
     window.ReadComm();
     ++reads;
-    if (!rs.currentReading.isEmpty()) ++readings;
-    if (rs.stopFlag == 1) ++giveUps;
+    if (!recorder.CurrentReading().isEmpty()) ++readings;
+    if (recorder.StopFlag() == 1) ++giveUps;
   }
   const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
   const CpuSeconds cpuEnd = ProcessCpu();

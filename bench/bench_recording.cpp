@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
   MainWindow window(Services{&prompts, &clock, &launcher, &port, folder.path()});
   window.StartUp();
   AppState& st = window.state();
-  RecordingState& rs = window.recording();
+  const Recorder& recorder = window.recorder();
   st.loggerModel = kLoggerRQG7;
   st.comPorts[0] = 1;
   st.stripChartSeconds = static_cast<qint16>(sectionSeconds);
@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
   const double cpu = ProcessCpu().Total() - cpuStart;
   const long residentAtEnd = ResidentKiB();
   const qint64 frames = logger.FramesSent() - framesStart;
-  const bool stillRecording = rs.stopFlag == 0;
+  const bool stillRecording = recorder.StopFlag() == 0;
   window.Command1_Click(1);  // the review question is answered No
 
   QFile raw(QDir(folder.path()).filePath(QStringLiteral("TCFiles/TempRAW.txt")));

@@ -19,8 +19,8 @@
 // box is counted, kept and echoed, since none should come while it measures.
 class BenchPrompts : public Prompts {
  public:
-  PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon,
-                       const QString&) override {
+  PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon, const QString&,
+                       std::optional<PromptAnswer>) override {
     ++messages;
     last = text;
     std::fprintf(stderr, "box: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));

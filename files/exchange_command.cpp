@@ -6,7 +6,6 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
-
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "files/data_file.h"
@@ -40,26 +39,9 @@ LoadedFile Load(const QString& dataPath) {
   return loaded;
 }
 
-// True when `outputPath` is the data file under any name: the same canonical
-// path (links followed), or on Unix the same file behind a second hard link.
-bool IsTheDataFile(const QString& dataPath, const QString& outputPath) {
-  const QFileInfo output(outputPath);
-  if (!output.exists()) return false;
-  if (output.canonicalFilePath() == QFileInfo(dataPath).canonicalFilePath()) return true;
-#ifdef Q_OS_UNIX
-  struct stat data {};
-  struct stat out {};
-  return ::stat(QFile::encodeName(dataPath).constData(), &data) == 0 &&
-         ::stat(QFile::encodeName(outputPath).constData(), &out) == 0 &&
-         data.st_dev == out.st_dev && data.st_ino == out.st_ino;
-#else
-  return false;
-#endif
-}
-
 // An export written over its own input would lose the recording it was made from.
 CommandOutcome RefuseDataFileAsOutput(const QString& dataPath, const QString& outputPath) {
-  if (!IsTheDataFile(dataPath, outputPath)) return {};
+  if (!IsSameFile(dataPath, outputPath)) return {};
   return {1, outputPath +
                  QStringLiteral(": is the data file being read; name another file with --output")};
 }

@@ -34,6 +34,8 @@ static void InitResources() { Q_INIT_RESOURCE(resources); }
 namespace {
 constexpr int kKeyStart = Qt::Key_F1;
 constexpr int kKeyStop = Qt::Key_F2;
+// Typed comments reach the disk this long after the typing pauses.
+constexpr int kCommentsKeepMilliseconds = 500;
 }  // namespace
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
@@ -41,8 +43,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
       sv(services),
       // Parented only in the body: adopting a child sends this window an
       // event, which must not come before the window's own flags are set.
-      recorder_(new Recorder(st, sv.port, *sv.prompts, *sv.clock)),
-      rec(recorder_->state()) {
+      recorder_(new Recorder(st, sv.port, *sv.prompts, *sv.clock, sv.folders.work)) {
   recorder_->setParent(this);
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
@@ -60,6 +61,10 @@ void MainWindow::InitActionsConnections() {
   for (int i = 1; i < 5; ++i)
     connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
   connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+  commentsKeep_ = new QTimer(this);
+  commentsKeep_->setSingleShot(true);
+  commentsKeep_->setInterval(kCommentsKeepMilliseconds);
+  connect(commentsKeep_, &QTimer::timeout, this, &MainWindow::KeepComments);
   connect(recorder_, &Recorder::LineLogged, this, &MainWindow::ShowLoggedLine);
   connect(recorder_, &Recorder::StatusText, Label7, &QLabel::setText);
   // Queued: the switch stops and starts the recording, which waits for the
@@ -103,7 +108,7 @@ void MainWindow::InitActionsConnections() {
 }
 
 void MainWindow::StartUp() {
-  rec.stopFlag = 0;
+  // The recorder is born starting (stopFlag 0) and made idle at the end.
   // A folder that cannot be made shows itself when a file in it is written.
   CreateMissingFolders(sv.folders);
   LoadSaveConfig(0);
@@ -112,10 +117,9 @@ void MainWindow::StartUp() {
   SetUntitled();
   st.doingStripChart = 2;
   Label15[1]->hide();
-  UpdateScreen(st.doingStripChart, rec.elapsedTime, rec.lastLine, 0,
-               ReadingValue(rec.currentReading));
-  rec.stopFlag = 1;
-  rec.receiveBuffer.clear();
+  UpdateScreen(st.doingStripChart, recorder_->ElapsedTime(), recorder_->LastLine(), 0,
+               ReadingValue(recorder_->CurrentReading()));
+  recorder_->GoIdle();
 }
 
 void MainWindow::SetUntitled() {
@@ -159,8 +163,7 @@ void MainWindow::ExitProcedure() {
 void MainWindow::EndProgram() {
   ended_ = true;
   Timer1->stop();
-  rec.stopFlag = 1;
-  if (rec.rawFile) rec.rawFile->close();
+  recorder_->End();
   if (sv.port) sv.port->Close();
   ending_ = true;
   close();

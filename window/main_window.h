@@ -31,6 +31,7 @@ class CommentsDialog;
 class AboutDialog;
 struct SeekContext;
 struct ExchangeRead;
+struct InterruptedRecording;
 
 // The hidden text box of the recording log: the text of the reading log the
 // list shows, exactly, line breaks included (CR LF, or a lone CR from an
@@ -54,11 +55,14 @@ class MainWindow : public QMainWindow {
 
   // The load event: everything that happens before the window is first shown.
   void StartUp();
+  // Once the window is up, before anything else: a recording that a dead
+  // program left in the folder is offered back (Yes: replotted as unsaved
+  // data) or kept in a file of its own (No). Either way it is asked once.
+  void OfferInterruptedRecording();
 
   AppState& state() { return st; }
   // The recording: port, frame reader, pass and its state.
   Recorder& recorder() { return *recorder_; }
-  RecordingState& recording() { return rec; }
   // The dial gauge and the strip chart, each owning its own drawing state.
   Gauge& gauge() { return *gauge_; }
   StripChart& chart() { return *chart_; }
@@ -234,10 +238,21 @@ class MainWindow : public QMainWindow {
 
   void StopRecording(int Index);
   void StartRecording();
+  // The message for a Start while the program with process id `holder`
+  // records in this folder.
+  void RefuseStart(qint64 holder);
   void RunPass();
   void FinishPendingStops();
   // A reading line the recorder logged: the readout, the log and the list.
   void ShowLoggedLine(const QString& line, double elapsedTime, const QString& readingText);
+  // The comments as they would be saved now: the comments window's text while
+  // it is open, else the comments taken.
+  QString CommentsNow() const;
+  // Keeps them beside the raw file of a recording in progress.
+  void KeepComments();
+  // The interrupted recording `recording`, with the comments kept for it,
+  // replotted as an opened file would be, but unsaved and with no file.
+  void ShowInterrupted(const InterruptedRecording& recording, const QString& comments);
   // After a port number was chosen: offer to keep it bound to its adapter.
   void OfferAdapterBinding(const PortIdentity& port);
   // Puts the replayed rows still held back into the list.
@@ -252,7 +267,6 @@ class MainWindow : public QMainWindow {
   AppState st;
   Services sv;
   Recorder* recorder_;
-  RecordingState& rec;
   Gauge* gauge_ = nullptr;       // a child of the window
   StripChart* chart_ = nullptr;  // a child of the window
   bool ended_ = false;
@@ -260,4 +274,6 @@ class MainWindow : public QMainWindow {
   bool firstActivationDone_ = false;  // the first activation or showing has run Activate
   // Set for one UpdateScreen of a replot whose line the screen will not show.
   bool holdNeedle_ = false;
+  // Typed comments are kept beside the raw file once the typing pauses.
+  QTimer* commentsKeep_ = nullptr;
 };

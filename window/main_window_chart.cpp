@@ -33,7 +33,7 @@ float MainWindow::LiveClock() { return recorder_->LiveClock(); }
 
 void MainWindow::UpdateScreen(qint16& DoingStripChart, double RecordTime, const QString& LastText1,
                               qint16 UseRecordedTime, double Reading) {
-  const bool laidOut = rec.recordingActive == 0;
+  const bool laidOut = recorder_->RecordingActive() == 0;
   if (laidOut) ChartLayout();
   if (!std::exchange(holdNeedle_, false)) DrawGaugeNeedle(0, static_cast<float>(Reading));
   if (DoingStripChart == 2) {

@@ -68,13 +68,13 @@ void MainWindow::AdoptExchangeRead(const ExchangeRead& read) {
 }
 
 void MainWindow::mnuExportAs_Click() {
-  if (rec.stopFlag != 1) {
+  if (recorder_->StopFlag() != 1) {
     // As Export does: the recording ends first, and what it holds is exported.
     Command1_Click(1);
     LetEventsRun();
   }
   QStringList lines = ListRows();
-  const QString rawPath = JoinPath(sv.folders.work, kRawFileFragment);
+  const QString rawPath = recorder_->RawPath();
   QByteArray raw;
   if (QFileInfo(rawPath).size() > 0 && ReadWholeFile(rawPath, raw).ok()) {
     const PromptAnswer answer = sv.prompts->Message(

@@ -1,4 +1,6 @@
 // Export of the reading list, and the comments window.
+#include <QPlainTextEdit>
+#include <QTimer>
 
 #include "acquisition/recorder.h"
 #include "base/event_loop.h"
@@ -10,7 +12,7 @@
 #include "window/main_window.h"
 
 void MainWindow::Command3_Click() {
-  if (rec.stopFlag != 1) {
+  if (recorder_->StopFlag() != 1) {
     // A running recording ends exactly as the Stop button ends it, questions
     // included; whatever the answers, the export goes on with what was recorded.
     Command1_Click(1);
@@ -31,6 +33,12 @@ void MainWindow::Command3_Click() {
 
 void MainWindow::mnuExport_Click() { Command3_Click(); }
 
+QString MainWindow::CommentsNow() const {
+  return frmComments && frmComments->isVisible() ? frmComments->EditedText() : st.comments;
+}
+
+void MainWindow::KeepComments() { recorder_->KeepComments(CommentsNow()); }
+
 void MainWindow::mnuComments_Click() {
   if (!frmComments) {
     // Each opening starts from the comments as they are now.
@@ -38,6 +46,14 @@ void MainWindow::mnuComments_Click() {
         st.comments, this, [this](const QWindow* window) { return IsProgramWindow(window); });
     connect(frmComments, &CommentsDialog::CommentsAccepted, this,
             [this](const QString& text) { st.comments = text; });
+    // What is typed during a recording outlives a crash of the program.
+    connect(frmComments->Text1, &QPlainTextEdit::textChanged, commentsKeep_,
+            qOverload<>(&QTimer::start));
+    connect(frmComments, &CommentsDialog::Closed, this, [this] {
+      // Whatever was typed and not taken is gone now; the comments taken stay.
+      commentsKeep_->stop();
+      recorder_->KeepComments(st.comments);
+    });
     connect(frmComments, &CommentsDialog::Closed, this, &MainWindow::Activate);
   }
   frmComments->show();

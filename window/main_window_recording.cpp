@@ -34,6 +34,11 @@ void MainWindow::StartRecording() {
   // the order the user gave them.
   recorder_->FinishPendingStopsNow([this] { StopRecording(1); });
 
+  // Another window (or a recording without one) records in this folder:
+  // nothing here may touch its port or its raw file, nor ask to save first.
+  if (const std::optional<qint64> holder = recorder_->RecordingElsewhere())
+    return RefuseStart(*holder);
+
   if (st.dataChanged == 1) {
     const PromptAnswer answer =
         sv.prompts->Message(QStringLiteral("Save this recorded data?"), PromptButtons::YesNoCancel,
@@ -41,53 +46,44 @@ void MainWindow::StartRecording() {
     if (answer == PromptAnswer::Cancel) return;
     if (answer == PromptAnswer::Yes) {
       SaveAs();
-      rec.stopFlag = 1;
+      recorder_->Halt();
       return;
     }
   }
 
-  // rawFile is only ever this recording's raw file: Stop offers no earlier one.
-  const QString rawPath = JoinPath(sv.folders.work, kRawFileFragment);
-  if (st.recordToFile == 1)
-    recorder_->OpenRawFile(rawPath);
-  else
-    recorder_->CloseRawFile();
-
-  st.dataChanged = 1;
-  {
-    // Emptying the list is no choice of a row; the markers are hidden below.
-    const QSignalBlocker quiet(List1);
-    List1->Log().Restart();
-  }
-  // Whatever an opened file left there is no word on this recording.
-  Label7->clear();
-  Timer1->setInterval(kTickMilliseconds);
-  if (!Timer1->isActive()) Timer1->start();
-  chart_->ResetForRecording();
-  recorder_->BeginRecording();
-
-  {
-    const Recorder::PassMark mark(*recorder_);
-    // Idle until the port is open: a port that cannot be opened records nothing.
-    rec.stopFlag = 1;
-    if (StartComm()) {
-      rec.stopFlag = 0;
-      // The first frame is not logged; the first pass plots it as the chart's start.
-      ReadComm();
-    } else {
-      recorder_->CloseRawFile();
+  const Recorder::StartResult started = recorder_->Start([this] {
+    st.dataChanged = 1;
+    {
+      // Emptying the list is no choice of a row; the markers are hidden below.
+      const QSignalBlocker quiet(List1);
+      List1->Log().Restart();
     }
-  }
+    // Whatever an opened file left there is no word on this recording.
+    Label7->clear();
+    Timer1->setInterval(kTickMilliseconds);
+    if (!Timer1->isActive()) Timer1->start();
+    chart_->ResetForRecording();
+    // The comments are this recording's too until they change.
+    KeepComments();
+  });
+  if (started == Recorder::StartResult::Refused) return RefuseStart(recorder_->RefusedBy());
   for (QLabel* marker : Label2) marker->hide();
   FinishPendingStops();
+}
+
+void MainWindow::RefuseStart(qint64 holder) {
+  sv.prompts->Message(AnotherRecorderText(holder) +
+                          QStringLiteral("  Only one program at a time can record in a program "
+                                         "folder; this window can still open, review, export "
+                                         "and print files."),
+                      PromptButtons::Ok, PromptIcon::Information);
 }
 
 void MainWindow::StopRecording(int) {
   // Inside a pass the rest waits for the pass to end: it still logs its
   // reading, and that line belongs in the raw file before it is closed.
-  if (!recorder_->RequestStop()) return;
+  if (!recorder_->Stop()) return;
   if (st.recordToFile == 1) {
-    if (rec.rawFile) rec.rawFile->close();
     if (st.dataChanged == 1) {
       const PromptAnswer answer = sv.prompts->Message(
           QStringLiteral("Review this RAW recorded data file also in Notepad?") +
@@ -98,7 +94,7 @@ void MainWindow::StopRecording(int) {
         // Only this recording's own raw file is shown; when it made none (the
         // file could not be made, or the switch came on after its Start)
         // there is nothing of it to show.
-        if (rec.rawFile) ViewDocument(JoinPath(sv.folders.work, kRawFileFragment), kRawFileName);
+        if (recorder_->MadeRawFile()) ViewDocument(recorder_->RawPath(), kRawFileName);
         return;
       }
       if (answer == PromptAnswer::Cancel) return;
@@ -113,7 +109,10 @@ void MainWindow::Timer1_Timer() {
   // read waits for its frame starts nothing.
   if (recorder_->PassRunning()) return;
   st.doingStripChart = 1;
-  if (rec.stopFlag == 1) {
+  if (recorder_->StopFlag() == 1) {
+    // A recording that ended by itself (no frame, the logger lost) ends on
+    // the disk here too.
+    recorder_->ReleaseIfEnded();
     Label1[3]->setText(st.startHint);
     return;
   }
@@ -125,10 +124,10 @@ void MainWindow::RunPass() {
     const Recorder::PassMark mark(*recorder_);
     Label1[3]->setText(st.stopHint);
     // A Start inside the read began a new recording; that reading belongs to none.
-    const bool abandoned = rec.recordingActive == 1 && !recorder_->ReadAndLogReading();
+    const bool abandoned = recorder_->RecordingActive() == 1 && !recorder_->ReadAndLogReading();
     if (!abandoned) {
-      UpdateScreen(st.doingStripChart, rec.elapsedTime, rec.lastLine, 0,
-                   ReadingValue(rec.currentReading));
+      UpdateScreen(st.doingStripChart, recorder_->ElapsedTime(), recorder_->LastLine(), 0,
+                   ReadingValue(recorder_->CurrentReading()));
     }
   }
   FinishPendingStops();
@@ -136,7 +135,7 @@ void MainWindow::RunPass() {
 
 void MainWindow::ShowLoggedLine(const QString& line, double elapsedTime,
                                 const QString& readingText) {
-  List1->Log().LogLine(line, rec.frameDelimiter);
+  List1->Log().LogLine(line, recorder_->FrameDelimiter());
   const int newest = List1->count() - 1;
   // Selecting the new row runs the review cursor, which sets the time and the
   // readout itself; they are written here only when it does not run.

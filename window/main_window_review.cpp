@@ -45,7 +45,6 @@ class ReplotScreen {
 
 void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
-  rec.frameDelimiter = QStringLiteral("\r\n");
   // The log is replayed from its own text, a line at a time: a file of
   // hundreds of thousands of readings is not held a second time as lines.
   ReadingLog& log = List1->Log();
@@ -54,7 +53,7 @@ void MainWindow::AnalyzeData() {
   // Rebuilt, the log and the list are about as long as the text taken, and
   // are given their room at once instead of growing into it by doubling.
   log.Reserve(taken.size(), taken.count(kLineEnd));
-  rec.recordingActive = 0;
+  recorder_->BeginReplay();
   chart_->ResetForReplot();
   // Of a long recording the chart keeps only its last sections; knowing
   // where the replay ends, it draws no section it would clear again.
@@ -72,8 +71,8 @@ void MainWindow::AnalyzeData() {
   bool shown = true;
   double reading = 0;
   const auto show = [&] {
-    Label1[0]->setText(ElapsedTimeText(rec.elapsedTime));
-    Label11[0]->setText(rec.currentReading);
+    Label1[0]->setText(ElapsedTimeText(recorder_->ElapsedTime()));
+    Label11[0]->setText(recorder_->CurrentReading());
     FlushPendingRows();
     shown = true;
   };
@@ -83,17 +82,16 @@ void MainWindow::AnalyzeData() {
     if (Ended()) break;
     const ReplotLine parsed = ParseReplotLine(taken.mid(from, end - from));
     if (!parsed.hasPair) break;
-    rec.elapsedTime = parsed.time;
-    rec.currentReading = ReplotReadingText(parsed.readingText);
-    reading = ReadingValue(rec.currentReading);
-    const QString timeText = ElapsedTimeText(rec.elapsedTime);
-    rec.lastLine = ReadingLineText(timeText, rec.currentReading);
+    const QString& line =
+        recorder_->ReplayReading(parsed.time, ReplotReadingText(parsed.readingText));
+    reading = ReadingValue(recorder_->CurrentReading());
+    const QString timeText = ElapsedTimeText(parsed.time);
     // The row's time is its time text's number, its reading the reading's.
-    log.ReplayLine(rec.lastLine, kLineEnd, NumericValue(timeText), reading);
+    log.ReplayLine(line, kLineEnd, NumericValue(timeText), reading);
     shown = false;
     if (screen.BeforeLine()) show();
     holdNeedle_ = !shown;
-    UpdateScreen(st.doingStripChart, rec.elapsedTime, rec.lastLine, 1, reading);
+    UpdateScreen(st.doingStripChart, parsed.time, line, 1, reading);
     screen.AfterLine();
   }
   holdNeedle_ = false;

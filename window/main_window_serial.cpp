@@ -31,7 +31,7 @@ void MainWindow::ReadComm() { recorder_->ReadComm(); }
 void MainWindow::mnuComPort1_Click() {
   // The scan closes and reopens the port a recording reads from; stop the
   // recording first, as the Stop button would.
-  if (rec.stopFlag == 0) Command1_Click(1);
+  if (recorder_->StopFlag() == 0) Command1_Click(1);
 
   sv.prompts->Message(QStringLiteral(
       "Click OK and the program will check to see what com ports seem to be available.  This may "
@@ -112,6 +112,6 @@ void MainWindow::SwitchLoggerModel(qint16 loggerModel) {
     mnuRQM9_Click();
   else
     mnuRQG7_Click();
-  if (rec.stopFlag == 0) Command1_Click(1);
+  if (recorder_->StopFlag() == 0) Command1_Click(1);
   Command1_Click(0);
 }

@@ -33,7 +33,7 @@ void RestoreMark(QAction* item) { item->setChecked(item->property(kMarkProperty)
 void MainWindow::UpdateForm() {
   st.stopHint = StopHint();
   st.startHint = StartHint();
-  Label1[3]->setText(rec.stopFlag != 1 ? st.stopHint : st.startHint);
+  Label1[3]->setText(recorder_->StopFlag() != 1 ? st.stopHint : st.startHint);
 
   QAction* const thicknessItems[3] = {mnuThin, mnuThick, mnuThickest};
   const int thicknessItem = ThicknessItem(st.lineThickness);
@@ -90,7 +90,7 @@ void MainWindow::mnuFuel_Click(qint16 fuel) {
 void MainWindow::mnuRQG7_Click() {
   st.loggerModel = kLoggerRQG7;
   // The frame reader may warn once more about text that does not fit the model.
-  rec.formatWarningShown = 0;
+  recorder_->AllowFormatWarning();
   sv.prompts->Message(QStringLiteral("Program will now assume a RQ-G7 gauge A/F system."));
   UpdateForm();
   SwitchToTC();
@@ -98,7 +98,7 @@ void MainWindow::mnuRQG7_Click() {
 
 void MainWindow::mnuRQM9_Click() {
   st.loggerModel = kLoggerRQM9;
-  rec.formatWarningShown = 0;
+  recorder_->AllowFormatWarning();
   sv.prompts->Message(QStringLiteral("Program will now assume a RQ-9 A/F system."));
   UpdateForm();
   SwitchToTC();

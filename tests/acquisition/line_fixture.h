@@ -70,9 +70,8 @@ struct LineFixture {
         std::make_unique<MainWindow>(Services{&prompts, &clock, &launcher, &port, folder.path()});
     window->StartUp();
     AppState& st = window->state();
-    RecordingState& rs = window->recording();
     st.loggerModel = loggerModel;
-    rs.pollBudget = pollBudget;
+    window->recorder().SetPollBudget(pollBudget);
     st.fuelType = fuelType;
     // The fuel table as the settings fill it: gasoline 1, lambda readout 1/14.7.
     st.fuelFactors[0] = 1.0;

@@ -89,8 +89,8 @@ void TstModelSwitch::foundModelRestartsTheRecording() {
   QCOMPARE(f.prompts.Log()[0].buttons, PromptButtons::YesNo);
   QCOMPARE(texts[1], menuMessage);
   QCOMPARE(texts[2], kSaveData);
-  QCOMPARE(w.recording().stopFlag, qint16(0));
-  QCOMPARE(w.recording().frameDelimiter, delimiter);
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
+  QCOMPARE(w.recorder().FrameDelimiter(), delimiter);
   // The restarted recording reads the frames of the logger on the line.
   for (const QString& row : Rows(w.List1))
     QVERIFY2(QRegularExpression(rowShape).match(row).hasMatch(), qPrintable(row));
@@ -128,7 +128,7 @@ void TstModelSwitch::rqm9ChosenIsAskedAtMostOnce() {
   if (questions > 0)
     QCOMPARE(texts[0], ModelSwitchQuestion(kNotInFormat, ModelGuess{kLoggerRQG7, 9600}));
   QCOMPARE(w.state().loggerModel, kLoggerRQM9);
-  QCOMPARE(w.recording().stopFlag, qint16(0));
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
   w.Command1_Click(1);
 }
 

@@ -11,6 +11,7 @@
 
 #include "acquisition/port_identity.h"
 #include "tests/acquisition/line_fixture.h"
+#include "tests/support/recorder_access.h"
 #include "tests/support/unprivileged.h"
 
 namespace {
@@ -105,13 +106,13 @@ void TstPortChoice::startCommUsesPortOneForNumbersOutOfRange() {
   QVERIFY2(f.Plug(f.sim, QuietLogger(), used), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQG7, 100);
   w.state().comPorts[0] = qint16(stored);
-  w.recording().stopFlag = 0;
+  RecorderTestAccess::State(w.recorder()).stopFlag = 0;
 
   QVERIFY(w.StartComm());
   QCOMPARE(w.state().comPorts[0], qint16(used));
   QVERIFY(f.port.IsOpen());
   QCOMPARE(f.port.DeviceName(), f.PortLink(used));
-  QCOMPARE(w.recording().stopFlag, qint16(0));
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
@@ -169,13 +170,13 @@ void TstPortChoice::startCommTellsWhyThePortWillNotOpen() {
   QVERIFY(QFile::link(device, f.PortLink(3)));
   MainWindow& w = f.Start(kLoggerRQM9, 100);
   w.state().comPorts[0] = 3;
-  w.recording().stopFlag = 0;  // as Start leaves it just before opening the port
+  RecorderTestAccess::State(w.recorder()).stopFlag = 0;  // a recording runs
   f.prompts.Answer(PromptAnswer::Ok);
 
   QVERIFY(!w.StartComm());
 
   QVERIFY(!f.port.IsOpen());
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
   QCOMPARE(w.state().comPorts[0], qint16(3));
   QCOMPARE(f.prompts.Log().size(), 1);
   const ScriptedPrompts::Record& box = f.prompts.Log().constFirst();
@@ -439,14 +440,14 @@ void TstPortChoice::scanDuringRecordingStopsItFirst() {
   LineFixture f;
   QVERIFY(LinkOthersToNothing(f, {}));
   MainWindow& w = f.Start(kLoggerRQG7, 100);
-  w.recording().stopFlag = 0;  // a recording runs
+  RecorderTestAccess::State(w.recorder()).stopFlag = 0;  // a recording runs
   w.state().recordToFile = 0;
   f.prompts.Answer(PromptAnswer::Ok);
   f.prompts.Type(QString());
 
   w.mnuComPort1_Click();
 
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
   QCOMPARE(f.prompts.Log().size(), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "acquisition/model_finder.h"
 #include "acquisition/reconnect.h"
 #include "tests/acquisition/line_fixture.h"
+#include "tests/support/recorder_access.h"
 
 using Mode = LoggerSimulator::Mode;
 
@@ -111,11 +112,11 @@ void TstReadComm::scriptedLine() {
   w.ReadComm();
   pacer.stop();
 
-  QCOMPARE(w.recording().currentReading, reading);
+  QCOMPARE(w.recorder().CurrentReading(), reading);
   QCOMPARE(w.Label7->text(), status);
-  QCOMPARE(w.recording().stopFlag, qint16(0));
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
   QCOMPARE(f.prompts.Log().size(), 0);
-  QCOMPARE(w.recording().frameDelimiter,
+  QCOMPARE(w.recorder().FrameDelimiter(),
            model == kLoggerRQM9 ? QStringLiteral("\r") : QStringLiteral("\r\n"));
   if (pieces.count(QByteArray()) + 1 < pieces.size())
     QVERIFY2(f.port.pieces.size() >= 2, "the frame should have come in more than one read");
@@ -146,8 +147,8 @@ void TstReadComm::readsTheLoggerAtItsPace() {
   w.Label7->setText(kUnchanged);
   for (int read = 0; read < 3; ++read) {
     w.ReadComm();
-    QVERIFY2(QRegularExpression(pattern).match(w.recording().currentReading).hasMatch(),
-             qPrintable(w.recording().currentReading));
+    QVERIFY2(QRegularExpression(pattern).match(w.recorder().CurrentReading()).hasMatch(),
+             qPrintable(w.recorder().CurrentReading()));
   }
   if (statusCleared)
     QCOMPARE(w.Label7->text(), QString());
@@ -187,7 +188,7 @@ void TstReadComm::givesUpAfterTheBudget() {
   MainWindow& w = f.Start(qint16(chosenModel), budget);
   QVERIFY(w.StartComm());
   f.prompts.Answer(PromptAnswer::No);
-  w.recording().currentReading = QStringLiteral("left from before");
+  RecorderTestAccess::State(w.recorder()).currentReading = QStringLiteral("left from before");
 
   w.ReadComm();
 
@@ -196,8 +197,8 @@ void TstReadComm::givesUpAfterTheBudget() {
   // patience ends, whatever the patience.
   QCOMPARE(w.recorder().LastReadPolls(), budget + 1);
   if (simMode == Mode::Silence) QCOMPARE(f.port.reads, 2);
-  QCOMPARE(w.recording().stopFlag, qint16(1));
-  QCOMPARE(w.recording().currentReading, QString());
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
+  QCOMPARE(w.recorder().CurrentReading(), QString());
   QCOMPARE(f.prompts.Texts(), QStringList{message});
   QCOMPARE(f.prompts.Log().constFirst().title, kDefaultTitle);
   if (simMode == Mode::OtherModel) QVERIFY2(!f.port.pieces.isEmpty(), "frames should have come");
@@ -225,15 +226,15 @@ void TstReadComm::formatWarningOnceThenOnlyGiveUps() {
   QCOMPARE(batchesLeft, 0);
   QCOMPARE(f.prompts.Texts(), (QStringList{kFormatWarning, kNotReceiving}));
   QCOMPARE(f.prompts.Log().constFirst().buttons, PromptButtons::Ok);
-  QCOMPARE(w.recording().formatWarningShown, qint16(1));
-  QCOMPARE(w.recording().stopFlag, qint16(1));
-  QCOMPARE(w.recording().currentReading, QString());
+  QCOMPARE(w.recorder().FormatWarningShown(), qint16(1));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
+  QCOMPARE(w.recorder().CurrentReading(), QString());
   QCOMPARE(w.recorder().LastReadPolls(), 41);
   // The text collected before the warning was dropped, what came after it kept.
   const qsizetype received = f.port.pieces.join().size();
   QCOMPARE(received, 8000);
-  QVERIFY2(w.recording().receiveBuffer.size() > 0 && w.recording().receiveBuffer.size() < 5000,
-           qPrintable(QString::number(w.recording().receiveBuffer.size())));
+  QVERIFY2(w.recorder().ReceiveBuffer().size() > 0 && w.recorder().ReceiveBuffer().size() < 5000,
+           qPrintable(QString::number(w.recorder().ReceiveBuffer().size())));
 
   // The next read warns no more and applies no limit: all its 8000 stay.
   batchesLeft = 8;
@@ -241,8 +242,8 @@ void TstReadComm::formatWarningOnceThenOnlyGiveUps() {
   QCOMPARE(batchesLeft, 0);
   QCOMPARE(f.prompts.Texts(), (QStringList{kFormatWarning, kNotReceiving, kNotReceiving}));
   QCOMPARE(w.recorder().LastReadPolls(), 41);
-  QCOMPARE(w.recording().receiveBuffer.size(), 8000);
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().ReceiveBuffer().size(), 8000);
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
 }
 
 void TstReadComm::unplugMidReadStopsWithOneMessage() {
@@ -263,9 +264,9 @@ void TstReadComm::unplugMidReadStopsWithOneMessage() {
   w.ReadComm();
 
   QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
-  QCOMPARE(w.recording().stopFlag, qint16(1));
-  QCOMPARE(w.recording().currentReading, QString());
-  QCOMPARE(w.recording().receiveBuffer, QStringLiteral("0.98\r1.0"));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
+  QCOMPARE(w.recorder().CurrentReading(), QString());
+  QCOMPARE(w.recorder().ReceiveBuffer(), QStringLiteral("0.98\r1.0"));
   QCOMPARE(f.prompts.Log().size(), 1);
   const ScriptedPrompts::Record& box = f.prompts.Log().constFirst();
   QCOMPARE(box.text, QStringLiteral("The connection to the logger on Com Port 1 (%1) was lost: "
@@ -292,13 +293,13 @@ void TstReadComm::unplugDuringRecordingKeepsEarlierReadings() {
   f.prompts.Answer(PromptAnswer::Ok);
 
   // Reads back to back until one stops, as the passes of a recording do.
-  w.recording().stopFlag = 0;
+  RecorderTestAccess::State(w.recorder()).stopFlag = 0;
   QStringList readings;
-  for (int read = 0; read < 100 && w.recording().stopFlag == 0; ++read) {
+  for (int read = 0; read < 100 && w.recorder().StopFlag() == 0; ++read) {
     w.ReadComm();
-    readings << w.recording().currentReading;
+    readings << w.recorder().CurrentReading();
   }
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
   QVERIFY2(readings.size() >= 3, qPrintable(readings.join(u'|')));
   QCOMPARE(readings.constLast(), QString());
   for (qsizetype i = 0; i + 1 < readings.size(); ++i)
@@ -313,26 +314,26 @@ void TstReadComm::stopClickedDuringReadIsNoGiveUp() {
   QVERIFY2(f.Plug(f.sim, QuietLogger(kLoggerRQM9)), qPrintable(f.sim.ErrorText()));
   MainWindow& w = f.Start(kLoggerRQM9, kPatientBudget);
   QVERIFY(w.StartComm());
-  QTimer::singleShot(50, [&] { w.recording().stopFlag = 1; });  // Stop while the read waits
+  QTimer::singleShot(50, [&] { w.Command1_Click(1); });  // Stop while the read waits
   QTimer::singleShot(150, [&] { f.sim.WriteRaw("\r1.000\r"); });
 
   w.ReadComm();
 
-  QCOMPARE(w.recording().currentReading, QStringLiteral("14.70"));
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().CurrentReading(), QStringLiteral("14.70"));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
 void TstReadComm::portNeverOpenedEndsReadSilently() {
   LineFixture f;
   MainWindow& w = f.Start(kLoggerRQG7, kPatientBudget);
-  w.recording().currentReading = QStringLiteral("12.0");
+  RecorderTestAccess::State(w.recorder()).currentReading = QStringLiteral("12.0");
 
   w.ReadComm();
 
   QCOMPARE(f.port.reads, 1);
-  QCOMPARE(w.recording().currentReading, QString());
-  QCOMPARE(w.recording().stopFlag, qint16(0));
+  QCOMPARE(w.recorder().CurrentReading(), QString());
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
   QCOMPARE(f.prompts.Log().size(), 0);
 }
 
@@ -352,7 +353,7 @@ void TstReadComm::portScanDuringReadEndsItQuietly() {
   QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
   QCOMPARE(f.prompts.Log().size(), 2);
   QCOMPARE(f.prompts.Log().at(1).kind, ScriptedPrompts::Kind::InputBox);
-  QCOMPARE(w.recording().currentReading, QString());
+  QCOMPARE(w.recorder().CurrentReading(), QString());
   QVERIFY(!f.port.IsOpen());
 }
 

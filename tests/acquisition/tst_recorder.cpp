@@ -13,6 +13,7 @@
 #include "acquisition/qt_serial_port.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
+#include "acquisition/recording_guard.h"
 #include "base/system_clock.h"
 #include "sim/logger_sim.h"
 #include "tests/support/manual_clock.h"
@@ -56,6 +57,11 @@ class TstRecorder : public QObject {
   void otherModelsFrameIsNoReading();
   void lostLineLogsNoEmptyReading_data();
   void lostLineLogsNoEmptyReading();
+  void everyEndClearsTheMarkAndTheLock_data();
+  void everyEndClearsTheMarkAndTheLock();
+  void secondRecorderInTheFolderTouchesNothing();
+  void startMovesAnInterruptedRecordingAside();
+  void commentsAreKeptOnlyWhileMarked();
 };
 
 void TstRecorder::passesStampLogAndKeepEveryLine() {
@@ -67,17 +73,15 @@ void TstRecorder::passesStampLogAndKeepEveryLine() {
   b.settings.loggerModel = kLoggerRQM9;
   b.settings.recordToFile = 1;
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
-  RecordingState& rs = recorder.state();
-  rs.pollBudget = 400;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder.SetPollBudget(400);
   QSignalSpy logged(&recorder, &Recorder::LineLogged);
 
   const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TCFiles/TempRAW.txt"));
-  recorder.OpenRawFile(rawPath);
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
-  recorder.ReadComm();  // the first frame starts the clock and is not logged
-  QVERIFY(!rs.currentReading.isEmpty());
+  QCOMPARE(recorder.RawPath(), rawPath);
+  // The first frame starts the clock and is not logged.
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
+  QVERIFY(!recorder.CurrentReading().isEmpty());
   recorder.SetTimeZero(recorder.LiveClock());
   QCOMPARE(logged.count(), 0);
 
@@ -85,9 +89,10 @@ void TstRecorder::passesStampLogAndKeepEveryLine() {
   for (int pass = 1; pass <= 4; ++pass) {
     clock.Advance(0.1);
     QVERIFY(recorder.ReadAndLogReading());
-    lines << rs.lastLine;
+    lines << recorder.LastLine();
   }
-  recorder.CloseRawFile();
+  QVERIFY(recorder.Stop());
+  QVERIFY(!recorder.RawFileOpen());
 
   QCOMPARE(logged.count(), 4);
   // The time as the readout shows it, three blanks, the reading.
@@ -134,7 +139,7 @@ void TstRecorder::patienceAtLineSpeed() {
   Bench b;
   b.settings.loggerModel = static_cast<qint16>(chosenModel);
   SystemClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
   LoggerSimulator::Options options;
   options.model = simModel;
   options.mode = simMode;
@@ -151,8 +156,8 @@ void TstRecorder::patienceAtLineSpeed() {
 
   QCOMPARE(b.prompts.Texts(), messages);
   QCOMPARE(gaveUp.count(), 1);
-  QCOMPARE(recorder.state().stopFlag, qint16(1));
-  QCOMPARE(recorder.LastReadPolls(), recorder.state().pollBudget + 1);
+  QCOMPARE(recorder.StopFlag(), qint16(1));
+  QCOMPARE(recorder.LastReadPolls(), recorder.PollBudget() + 1);
   // About three seconds whatever arrives; the old fault gave up well before two.
   QVERIFY2(seconds > 2.0 && seconds < 8.0, qPrintable(QString::number(seconds)));
   if (simMode != Mode::Silence) QVERIFY(b.sim.BytesSent() > 0);
@@ -164,10 +169,9 @@ void TstRecorder::stopDuringPassWaitsForItsLine() {
   options.model = kLoggerRQG7;
   QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
-  recorder.state().pollBudget = 400;
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder.SetPollBudget(400);
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
   recorder.SetTimeZero(recorder.LiveClock());
 
   bool stoppedAtOnce = true;
@@ -175,13 +179,13 @@ void TstRecorder::stopDuringPassWaitsForItsLine() {
   {
     const Recorder::PassMark mark(recorder);
     // A stop asked for while the pass's read waits for its frame.
-    QTimer::singleShot(20, [&] { stoppedAtOnce = recorder.RequestStop(); });
+    QTimer::singleShot(20, [&] { stoppedAtOnce = recorder.Stop(); });
     QVERIFY(recorder.ReadAndLogReading());
     QVERIFY(!recorder.TakePendingStop());  // still inside the pass
   }
   QVERIFY(!stoppedAtOnce);
   QCOMPARE(logged.count(), 1);
-  QCOMPARE(recorder.state().stopFlag, qint16(1));
+  QCOMPARE(recorder.StopFlag(), qint16(1));
   QVERIFY(recorder.TakePendingStop());
   QVERIFY(!recorder.TakePendingStop());
 }
@@ -206,15 +210,12 @@ void TstRecorder::otherModelsFrameIsNoReading() {
   b.settings.loggerModel = kLoggerRQM9;
   b.settings.recordToFile = 1;
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
-  recorder.state().pollBudget = 400;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder.SetPollBudget(400);
   QSignalSpy logged(&recorder, &Recorder::LineLogged);
   QSignalSpy switchAsked(&recorder, &Recorder::ModelSwitchAsked);
-  const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TempRAW.txt"));
-  recorder.OpenRawFile(rawPath);
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
-  recorder.ReadComm();
+  const QString rawPath = recorder.RawPath();
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
   recorder.SetTimeZero(recorder.LiveClock());
   b.prompts.Answer(answer);
 
@@ -263,21 +264,18 @@ void TstRecorder::lostLineLogsNoEmptyReading() {
   b.settings.loggerModel = kLoggerRQM9;
   b.settings.recordToFile = 1;
   ManualClock clock;
-  Recorder recorder(b.settings, &b.port, b.prompts, clock);
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
   recorder.reconnect().SetPatienceSeconds(waitSeconds);
-  recorder.state().pollBudget = 400;
+  recorder.SetPollBudget(400);
   QSignalSpy logged(&recorder, &Recorder::LineLogged);
   QSignalSpy lost(&recorder, &Recorder::LineLost);
-  const QString rawPath = QDir(b.folder.path()).filePath(QStringLiteral("TempRAW.txt"));
-  recorder.OpenRawFile(rawPath);
-  recorder.BeginRecording();
-  QVERIFY(recorder.StartComm());
-  recorder.ReadComm();
+  const QString rawPath = recorder.RawPath();
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
   recorder.SetTimeZero(recorder.LiveClock());
   if (waitSeconds == 0) b.prompts.Answer(PromptAnswer::Ok);  // the loss ends the recording
 
   // Passes until the line is gone: ended at once, or waited for.
-  for (int pass = 0; pass < 100 && recorder.state().stopFlag == 0 && !recorder.WaitingForLogger();
+  for (int pass = 0; pass < 100 && recorder.StopFlag() == 0 && !recorder.WaitingForLogger();
        ++pass) {
     clock.Advance(0.1);
     recorder.ReadAndLogReading();
@@ -285,7 +283,7 @@ void TstRecorder::lostLineLogsNoEmptyReading() {
   QCOMPARE(recorder.WaitingForLogger(), waitSeconds > 0);
   QCOMPARE(lost.count(), waitSeconds > 0 ? 0 : 1);
   QCOMPARE(b.prompts.Pending(), 0);
-  recorder.CloseRawFile();
+  recorder.End();
 
   // Every line logged holds a reading, in the log and in the raw file alike.
   QVERIFY2(logged.count() >= 3, qPrintable(QString::number(logged.count())));
@@ -298,6 +296,198 @@ void TstRecorder::lostLineLogsNoEmptyReading() {
   QCOMPARE(lines.size() - 1, logged.count());
   for (qsizetype i = 0; i + 1 < lines.size(); ++i)
     QCOMPARE(lines.at(i), logged.at(i).at(0).toString().toLatin1() + '\r');
+}
+
+namespace {
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// True when a recorder of another folder's program could take the lock now.
+bool LockIsFree(const QString& folder) {
+  RecordingGuard other(folder);
+  const bool taken = other.Lock().taken;
+  other.Unlock();
+  return taken;
+}
+}  // namespace
+
+void TstRecorder::everyEndClearsTheMarkAndTheLock_data() {
+  QTest::addColumn<QString>("ending");
+  QTest::newRow("Stop") << "stop";
+  QTest::newRow("the program ends") << "end";
+  QTest::newRow("the recorder is destroyed") << "destroyed";
+  // Ended by itself: the mark goes at the next tick (ReleaseIfEnded).
+  QTest::newRow("Not receiving data.") << "silent";
+  QTest::newRow("the logger lost, no wait") << "lost";
+}
+
+void TstRecorder::everyEndClearsTheMarkAndTheLock() {
+  QFETCH(QString, ending);
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQM9;
+  options.warmupSeconds = 0;
+  if (ending == "lost") options.unplugAfterSeconds = 1.0;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  b.settings.loggerModel = kLoggerRQM9;
+  b.settings.recordToFile = 1;
+  b.settings.fuelType = 2;
+  ManualClock clock;
+  clock.wholeSeconds = QDateTime(QDate(2026, 12, 14), QTime(5, 43, 18)).toSecsSinceEpoch();
+  auto recorder =
+      std::make_unique<Recorder>(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder->SetPollBudget(ending == "silent" ? 50 : 400);
+  recorder->reconnect().SetPatienceSeconds(0);
+  RecordingGuard guard(b.folder.path());
+
+  QVERIFY(recorder->Start() == Recorder::StartResult::Started);
+  // Marked before the first line, with when it began, the logger and the fuel.
+  QVERIFY(recorder->Marked());
+  QCOMPARE(Bytes(recorder->RawPath()), QByteArray());
+  const std::optional<RecordingMark> mark = ParseRecordingMark(Bytes(guard.MarkPath()));
+  QVERIFY(mark);
+  QCOMPARE(mark->began, QDateTime(QDate(2026, 12, 14), QTime(5, 43, 18)));
+  QCOMPARE(mark->loggerModel, kLoggerRQM9);
+  QCOMPARE(mark->fuelType, qint16(2));
+  QVERIFY2(!LockIsFree(b.folder.path()), "the recording holds the folder's lock");
+  recorder->SetTimeZero(recorder->LiveClock());
+  QVERIFY(recorder->ReadAndLogReading());
+
+  if (ending == "stop") {
+    QVERIFY(recorder->Stop());
+  } else if (ending == "end") {
+    recorder->End();
+  } else if (ending == "destroyed") {
+    recorder.reset();
+  } else {
+    if (ending == "silent") b.sim.Stop();
+    b.prompts.Answer(PromptAnswer::Ok);  // "Not receiving data." or the loss
+    for (int pass = 0; pass < 100 && recorder->StopFlag() == 0; ++pass)
+      recorder->ReadAndLogReading();
+    QCOMPARE(recorder->StopFlag(), qint16(1));
+    // Still marked until the recording has ended for good.
+    QVERIFY(QFile::exists(guard.MarkPath()));
+    recorder->ReleaseIfEnded();
+  }
+  QVERIFY2(!QFile::exists(guard.MarkPath()), qPrintable(ending));
+  QVERIFY2(LockIsFree(b.folder.path()), qPrintable(ending));
+  QVERIFY(!guard.FindInterrupted());
+  // The raw file itself stays, whole.
+  QVERIFY(Bytes(guard.RawPath()).endsWith("\r\n"));
+}
+
+void TstRecorder::secondRecorderInTheFolderTouchesNothing() {
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQG7;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  b.settings.recordToFile = 1;
+  ManualClock clock;
+  Recorder first(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  first.SetPollBudget(400);
+  QVERIFY(first.Start() == Recorder::StartResult::Started);
+  first.SetTimeZero(first.LiveClock());
+  QVERIFY(first.ReadAndLogReading());
+  const QByteArray before = Bytes(first.RawPath());
+
+  QtSerialPort secondPort(b.folder.path());
+  Recorder second(b.settings, &secondPort, b.prompts, clock, b.folder.path());
+  QCOMPARE(second.RecordingElsewhere(), std::optional<qint64>(QCoreApplication::applicationPid()));
+  bool prepared = false;
+  QVERIFY(second.Start([&] { prepared = true; }) == Recorder::StartResult::Refused);
+  QCOMPARE(second.RefusedBy(), QCoreApplication::applicationPid());
+  QVERIFY(!prepared);
+  QVERIFY(!secondPort.IsOpen());
+  QVERIFY(!second.MadeRawFile());
+  QCOMPARE(Bytes(first.RawPath()), before);
+  QCOMPARE(b.prompts.Log().size(), 0);
+  QCOMPARE(AnotherRecorderText(4242),
+           QStringLiteral("Another A/F Data Logger is recording in this program folder (process "
+                          "4242)."));
+
+  // The first recording goes on; once its program has ended the second may record.
+  QVERIFY(first.ReadAndLogReading());
+  QVERIFY(Bytes(first.RawPath()).startsWith(before));
+  first.End();
+  b.port.Close();
+  QVERIFY(second.Start() == Recorder::StartResult::Started);
+  QVERIFY(second.Marked());
+}
+
+void TstRecorder::startMovesAnInterruptedRecordingAside() {
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQG7;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  b.settings.recordToFile = 1;
+  // What a killed program leaves: its raw file, its mark, its comments.
+  RecordingGuard dead(b.folder.path());
+  const QByteArray lines(".1   14.70\r\n.2   14.65\r\n");
+  {
+    QDir().mkpath(QFileInfo(dead.RawPath()).absolutePath());
+    QFile raw(dead.RawPath());
+    QVERIFY(raw.open(QIODevice::WriteOnly));
+    raw.write(lines);
+    QFile comments(dead.CommentsPath());
+    QVERIFY(comments.open(QIODevice::WriteOnly));
+    comments.write("typed");
+  }
+  const RecordingMark mark{QDateTime(QDate(2026, 12, 14), QTime(5, 43, 18)), 0, 1};
+  QVERIFY(dead.Mark(mark));
+  ManualClock clock;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  recorder.SetPollBudget(400);
+  b.prompts.Answer(PromptAnswer::Ok);
+
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
+
+  const QString kept =
+      QDir(b.folder.path()).filePath(QStringLiteral("TCFiles/Interrupted 2026-12-14 05-43-18.txt"));
+  QCOMPARE(b.prompts.Texts(),
+           QStringList{QStringLiteral("An interrupted recording (begun 2026-12-14 05:43:18, 2 "
+                                      "readings) was moved aside before this one began: ") +
+                       kept});
+  QCOMPARE(b.prompts.Log().constFirst().icon, PromptIcon::Information);
+  QCOMPARE(Bytes(kept), lines);
+  QCOMPARE(Bytes(CommentsPathBeside(kept)), QByteArray("typed"));
+  QCOMPARE(ParseRecordingMark(Bytes(MarkPathBeside(kept)))->fuelType, qint16(1));
+  // The new recording's raw file is its own, and marked as its own.
+  QCOMPARE(Bytes(recorder.RawPath()), QByteArray());
+  QVERIFY(recorder.Marked());
+  QVERIFY(!QFile::exists(dead.CommentsPath()));
+}
+
+void TstRecorder::commentsAreKeptOnlyWhileMarked() {
+  Bench b;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQG7;
+  QVERIFY2(b.Plug(options), qPrintable(b.sim.ErrorText()));
+  ManualClock clock;
+  Recorder recorder(b.settings, &b.port, b.prompts, clock, b.folder.path());
+  RecordingGuard guard(b.folder.path());
+  recorder.SetPollBudget(400);
+  // The raw file off: nothing of the recording is on the disk, comments neither.
+  b.settings.recordToFile = 0;
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
+  QVERIFY(!recorder.Marked());
+  recorder.KeepComments(QStringLiteral("not kept"));
+  QVERIFY(!QFile::exists(guard.CommentsPath()));
+  QVERIFY(recorder.Stop());
+
+  b.settings.recordToFile = 1;
+  QVERIFY(recorder.Start() == Recorder::StartResult::Started);
+  recorder.KeepComments(QString());
+  QVERIFY2(!QFile::exists(guard.CommentsPath()), "no file for no comments");
+  recorder.KeepComments(QStringLiteral("Car: test\r\nsecond gear"));
+  QCOMPARE(Bytes(guard.CommentsPath()), QByteArray("Car: test\r\nsecond gear"));
+  recorder.KeepComments(QString());
+  QCOMPARE(Bytes(guard.CommentsPath()), QByteArray());
+  QVERIFY(recorder.Stop());
+  QVERIFY(!QFile::exists(guard.CommentsPath()));
+  recorder.KeepComments(QStringLiteral("after the end"));
+  QVERIFY(!QFile::exists(guard.CommentsPath()));
 }
 
 QTEST_GUILESS_MAIN(TstRecorder)

@@ -133,16 +133,16 @@ void TstRecordingLoop::shortRecordingWithEachModel() {
   w->Label2[1]->show();
   PressStart();
   const AppState& st = w->state();
-  const RecordingState& rs = w->recording();
-  QCOMPARE(rs.stopFlag, qint16(0));
+  const Recorder& rs = w->recorder();
+  QCOMPARE(rs.StopFlag(), qint16(0));
   QCOMPARE(st.dataChanged, qint16(1));
   QCOMPARE(w->Timer1->interval(), 100);
   QVERIFY2(w->Label2[1]->isHidden(), "Start hides the review markers");
-  QVERIFY2(!rs.currentReading.isEmpty(), "Start took a first reading");
+  QVERIFY2(!rs.CurrentReading().isEmpty(), "Start took a first reading");
 
   Tick();
   QCOMPARE(w->List1->count(), 0);
-  QCOMPARE(rs.recordingActive, qint16(1));
+  QCOMPARE(rs.RecordingActive(), qint16(1));
   const QList<QPoint> dot = [&] {
     QList<QPoint> red;
     const QImage& image = w->Picture3[0]->Image();
@@ -156,10 +156,10 @@ void TstRecordingLoop::shortRecordingWithEachModel() {
 
   const int readings = 12;
   for (int i = 0; i < readings; ++i) Tick();
-  QCOMPARE(rs.stopFlag, qint16(0));
+  QCOMPARE(rs.StopFlag(), qint16(0));
   fx->prompts.Answer(PromptAnswer::No);
   w->Command1_Click(1);
-  QCOMPARE(rs.stopFlag, qint16(1));
+  QCOMPARE(rs.StopFlag(), qint16(1));
   const ScriptedPrompts::Record& question = fx->prompts.Log().last();
   QCOMPARE(question.text, kReviewQuestion);
   QCOMPARE(question.title, QStringLiteral("Save Data?"));
@@ -237,11 +237,11 @@ void TstRecordingLoop::startWithUnsavedData() {
   QCOMPARE(question.buttons, PromptButtons::YesNoCancel);
   QCOMPARE(question.icon, PromptIcon::Question);
 
-  const RecordingState& rs = w->recording();
+  const Recorder& rs = w->recorder();
   if (dropped) {
     QCOMPARE(w->List1->count(), 0);
     QVERIFY(w->Text1->Text().isEmpty());
-    QCOMPARE(rs.recordingActive, qint16(0));
+    QCOMPARE(rs.RecordingActive(), qint16(0));
     Tick();  // the new recording's first pass plots, logs nothing
     QCOMPARE(w->List1->count(), 0);
   } else {
@@ -249,7 +249,7 @@ void TstRecordingLoop::startWithUnsavedData() {
   }
   Tick();
   QCOMPARE(w->List1->count(), (dropped ? 0 : before.size()) + (goesOn ? 1 : 0));
-  QCOMPARE(rs.stopFlag, qint16(goesOn ? 0 : 1));
+  QCOMPARE(rs.StopFlag(), qint16(goesOn ? 0 : 1));
   if (dropped) QVERIFY(w->List1->item(0)->text().startsWith(QStringLiteral(".1   ")));
 }
 
@@ -260,13 +260,13 @@ void TstRecordingLoop::silentLoggerAtStart() {
   PressStart();
   QCOMPARE(fx->prompts.Texts(), QStringList{kNotReceiving});
   const AppState& st = w->state();
-  const RecordingState& rs = w->recording();
-  QCOMPARE(rs.stopFlag, qint16(1));
+  const Recorder& rs = w->recorder();
+  QCOMPARE(rs.StopFlag(), qint16(1));
   for (int i = 0; i < 3; ++i) Tick();
   QCOMPARE(fx->prompts.Log().size(), 1);
   QCOMPARE(w->List1->count(), 0);
   QVERIFY(w->Text1->Text().isEmpty());
-  QCOMPARE(rs.recordingActive, qint16(0));
+  QCOMPARE(rs.RecordingActive(), qint16(0));
   QCOMPARE(w->Label1[3]->text(), st.startHint);
 }
 
@@ -278,10 +278,10 @@ void TstRecordingLoop::portThatCannotBeOpenedRecordsNothing() {
   PressStart();
   QCOMPARE(fx->prompts.Log().size(), 1);
   QVERIFY(!fx->prompts.Texts().contains(kNotReceiving));
-  const RecordingState& rs = w->recording();
-  QCOMPARE(rs.stopFlag, qint16(1));
+  const Recorder& rs = w->recorder();
+  QCOMPARE(rs.StopFlag(), qint16(1));
   Tick();
-  QCOMPARE(rs.recordingActive, qint16(0));
+  QCOMPARE(rs.RecordingActive(), qint16(0));
   QCOMPARE(w->List1->count(), 0);
   // The switch is on and the Start counts as unsaved data, so Stop asks; the
   // raw file this Start made holds nothing and is not shown.
@@ -365,7 +365,7 @@ void TstRecordingLoop::f2TwiceAsksTwice() {
   QTest::keyClick(w->windowHandle(), Qt::Key_F2);
   QTest::keyClick(w->windowHandle(), Qt::Key_F2);
   QCOMPARE(fx->prompts.Texts(), (QStringList{kReviewQuestion, kReviewQuestion}));
-  QCOMPARE(w->recording().stopFlag, qint16(1));
+  QCOMPARE(w->recorder().StopFlag(), qint16(1));
 }
 
 void TstRecordingLoop::stopWithoutRawFileAsksNothing() {
@@ -416,7 +416,7 @@ void TstRecordingLoop::stopAsksWheneverTheSwitchIsOn() {
 
   QCOMPARE(fx->prompts.Texts().last(), kReviewQuestion);
   QVERIFY(fx->launcher.calls.isEmpty());
-  QCOMPARE(w->recording().stopFlag, qint16(1));
+  QCOMPARE(w->recorder().StopFlag(), qint16(1));
   QCOMPARE(w->List1->count(), 2);
 }
 
@@ -427,11 +427,11 @@ void TstRecordingLoop::ticksDuringAReadStartNoPass() {
   qint16 activeAfterNestedTick = -1;
   QTimer::singleShot(0, w, [&] {
     w->Timer1_Timer();
-    activeAfterNestedTick = w->recording().recordingActive;
+    activeAfterNestedTick = w->recorder().RecordingActive();
   });
   PressStart();
   QCOMPARE(activeAfterNestedTick, qint16(0));
-  QCOMPARE(w->recording().recordingActive, qint16(0));
+  QCOMPARE(w->recorder().RecordingActive(), qint16(0));
   Tick();
   Tick();
   QCOMPARE(w->List1->count(), 1);
@@ -464,7 +464,7 @@ void TstRecordingLoop::stopDuringAPassKeepsItsLineInTheRawFile() {
   QCOMPARE(fx->prompts.Texts(), QStringList{kReviewQuestion});
   QCOMPARE(w->List1->count(), 2);
   QCOMPARE(RawLines(), Rows(w->List1));
-  QCOMPARE(w->recording().stopFlag, qint16(1));
+  QCOMPARE(w->recorder().StopFlag(), qint16(1));
   Tick();
   QCOMPARE(w->List1->count(), 2);
 }

@@ -14,6 +14,8 @@ class TstCommandLine : public QObject {
   void initTestCase();
   void requests_data();
   void requests();
+  void recoverSavesWhereAsked_data();
+  void recoverSavesWhereAsked();
   void applicationKinds_data();
   void applicationKinds();
   void windowSystemNamed_data();
@@ -85,9 +87,43 @@ void TstCommandLine::requests_data() {
   QTest::newRow("fault: --port DEVICE and --seconds without --record made a window, exit 2")
       << QStringList{"--port", "/dev/ttyUSB0", "--seconds", "60"} << Action::Fail << QString()
       << "--port goes with --record." << 2;
-  QTest::newRow("--save without --record: exit 2")
+  QTest::newRow("--save without --record or --recover: exit 2")
       << QStringList{"--save", "run.qmr"} << Action::Fail << QString()
-      << "--save goes with --record." << 2;
+      << "--save goes with --record or --recover." << 2;
+  QTest::newRow("--recover writes a data file without a window")
+      << QStringList{"--recover"} << Action::Recover << QString() << QString() << 0;
+  QTest::newRow("--recover takes no data file to open")
+      << QStringList{"--recover", "run.qmr"} << Action::Fail << QString()
+      << "--recover opens no data file; use --save FILE" << 1;
+  QTest::newRow("--recover and --record at once fail")
+      << QStringList{"--recover", "--record"} << Action::Fail << QString()
+      << "--recover and --record cannot be asked for at once." << 1;
+  QTest::newRow("--recover and --export at once fail")
+      << QStringList{"--recover", "--export", "csv", "run.qmr"} << Action::Fail << QString()
+      << "--recover and --export cannot be asked for at once." << 1;
+  QTest::newRow("--port with --recover goes with --record: exit 2")
+      << QStringList{"--recover", "--port", "2"} << Action::Fail << QString()
+      << "--port goes with --record." << 2;
+  QTest::newRow("--output with --recover goes with --export: exit 2")
+      << QStringList{"--recover", "--output", "x.csv"} << Action::Fail << QString()
+      << "--output goes with --export or --report." << 2;
+}
+
+void TstCommandLine::recoverSavesWhereAsked_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("saveFile");
+  QTest::newRow("--save FILE from the working folder")
+      << QStringList{"--recover", "--save", "runs/x.qmr"} << "/home/tuner/runs/x.qmr";
+  QTest::newRow("no --save: the data folder, named later") << QStringList{"--recover"} << QString();
+}
+
+void TstCommandLine::recoverSavesWhereAsked() {
+  QFETCH(QStringList, arguments);
+  const CommandLineRequest request = ParseCommandLine(
+      QStringList{QStringLiteral("AFDataLogger")} + arguments, QStringLiteral("/home/tuner"));
+  QCOMPARE(request.action, Action::Recover);
+  QTEST(request.recording.saveFile, "saveFile");
+  QCOMPARE(ApplicationKindFor(request, true), ApplicationKind::Console);
 }
 
 void TstCommandLine::requests() {

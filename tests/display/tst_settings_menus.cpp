@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "display/gauge.h"
 #include "display/picture_box.h"
+#include "tests/support/recorder_access.h"
 #include "tests/support/window_fixture.h"
 
 class TstSettingsMenus : public QObject {
@@ -217,7 +218,7 @@ void TstSettingsMenus::loggerItems() {
   WindowFixture fixture;
   fixture.WriteSettings(SettingsWith(0, startModel, 0));
   MainWindow& w = fixture.Start();
-  w.recording().formatWarningShown = 1;
+  RecorderTestAccess::State(w.recorder()).formatWarningShown = 1;
   w.Label11[0]->setText(QStringLiteral("14.7"));
   fixture.prompts.Answer(PromptAnswer::Ok);
   Item(w, item)->trigger();
@@ -229,7 +230,7 @@ void TstSettingsMenus::loggerItems() {
   QCOMPARE(shown.buttons, PromptButtons::Ok);
   QCOMPARE(shown.icon, PromptIcon::None);
   QCOMPARE(w.state().loggerModel, qint16(model));
-  QCOMPARE(w.recording().formatWarningShown, qint16(0));
+  QCOMPARE(w.recorder().FormatWarningShown(), qint16(0));
   QCOMPARE(CheckedModel(w), QStringList{item});
   QCOMPARE(w.state().scaleMax, scaleMax);
   QCOMPARE(w.Label11[0]->text(), QString());
@@ -268,7 +269,7 @@ void TstSettingsMenus::hintWhileRecordingOrIdle() {
   WindowFixture fixture;
   MainWindow& w = fixture.Start();
   w.Label1[3]->setText(QStringLiteral("stale"));
-  w.recording().stopFlag = qint16(stopFlag);
+  RecorderTestAccess::State(w.recorder()).stopFlag = qint16(stopFlag);
   w.mnuMethanol->trigger();
   QCOMPARE(w.Label1[3]->text(), hint);
   QCOMPARE(w.state().stopHint, StopHint());

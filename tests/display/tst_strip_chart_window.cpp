@@ -10,6 +10,7 @@
 #include "display/chart_geometry.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
+#include "tests/support/recorder_access.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -103,9 +104,8 @@ MainWindow& TstStripChartWindow::StartWindow() {
 void TstStripChartWindow::BeginLive(qint16 seconds) {
   StartWindow();
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   st.stripChartSeconds = seconds;
-  rs.recordingActive = 0;
+  RecorderTestAccess::State(w->recorder()).recordingActive = 0;
   w->chart().ResetForRecording();
   st.doingStripChart = 1;
   w->Text1->SetText(QString());
@@ -115,34 +115,24 @@ void TstStripChartWindow::BeginLive(qint16 seconds) {
 
 void TstStripChartWindow::PlotLive(double atSeconds, const QString& reading) {
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   fx->clock.monotonic = liveBase + atSeconds;
-  rs.currentReading = reading;
-  rs.elapsedTime = atSeconds;
-  rs.lastLine = LineAt(atSeconds, reading);
-  w->Text1->Append(rs.lastLine + QStringLiteral("\r\n"));
-  w->List1->addItem(rs.lastLine);
-  qint16 useRecordedTime = 0;
-  w->UpdateScreen(st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
-                  ReadingValue(rs.currentReading));
+  const QString line = LineAt(atSeconds, reading);
+  w->Text1->Append(line + QStringLiteral("\r\n"));
+  w->List1->addItem(line);
+  w->UpdateScreen(st.doingStripChart, atSeconds, line, 0, ReadingValue(reading));
 }
 
 void TstStripChartWindow::PlotRecorded(double recordTime) {
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
-  rs.currentReading = QStringLiteral("14.7");
-  rs.elapsedTime = recordTime;
-  rs.lastLine = LineAt(recordTime, rs.currentReading);
-  qint16 useRecordedTime = 1;
-  w->UpdateScreen(st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
-                  ReadingValue(rs.currentReading));
+  const QString reading = QStringLiteral("14.7");
+  w->UpdateScreen(st.doingStripChart, recordTime, LineAt(recordTime, reading), 1,
+                  ReadingValue(reading));
 }
 
 void TstStripChartWindow::startUpLaysOutThreeSections() {
   StartWindow();
   const AppState& st = w->state();
-  const RecordingState& rs = w->recording();
-  QCOMPARE(rs.recordingActive, qint16(1));
+  QCOMPARE(w->recorder().RecordingActive(), qint16(1));
   QCOMPARE(st.doingStripChart, qint16(1));
   // A missing setting (0) is laid out as 15 seconds.
   QCOMPARE(st.stripChartSeconds, qint16(15));
@@ -184,15 +174,14 @@ void TstStripChartWindow::scaleTextsOnTheLeftmostSection() {
   QFETCH(QString, bottom);
   StartWindow();
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   st.scaleMin = scaleMin;
   st.scaleMax = scaleMax;
   st.scaleFactor = 1 / (scaleMax - scaleMin);
-  rs.recordingActive = 0;
+  RecorderTestAccess::State(w->recorder()).recordingActive = 0;
   st.doingStripChart = 2;
   qint16 useRecordedTime = 0;
-  w->UpdateScreen(st.doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
-                  ReadingValue(rs.currentReading));
+  w->UpdateScreen(st.doingStripChart, w->recorder().ElapsedTime(), w->recorder().LastLine(),
+                  useRecordedTime, ReadingValue(w->recorder().CurrentReading()));
   QCOMPARE(st.doingStripChart, qint16(1));
   for (int i = 0; i < 3; ++i) {
     QCOMPARE(w->Label14[2 * i]->text(), top);
@@ -362,13 +351,7 @@ void TstStripChartWindow::readingsAfterALoggerAbsenceDrawnAtTheirTime() {
     if (live) {
       PlotLive(t, text);
     } else {
-      RecordingState& rs = w->recording();
-      rs.currentReading = text;
-      rs.elapsedTime = t;
-      rs.lastLine = LineAt(t, text);
-      qint16 useRecordedTime = 1;
-      w->UpdateScreen(w->state().doingStripChart, rs.elapsedTime, rs.lastLine, useRecordedTime,
-                      ReadingValue(rs.currentReading));
+      w->UpdateScreen(w->state().doingStripChart, t, LineAt(t, text), 1, ReadingValue(text));
     }
   };
   // Lean cruise to 14.0 s; the logger is away for 5.8 s; a climb from 11 to
@@ -392,9 +375,8 @@ void TstStripChartWindow::readingsAfterALoggerAbsenceDrawnAtTheirTime() {
 void TstStripChartWindow::replotSectionsSpanRecordedTime() {
   StartWindow();
   AppState& st = w->state();
-  RecordingState& rs = w->recording();
   st.stripChartSeconds = 5;
-  rs.recordingActive = 0;
+  RecorderTestAccess::State(w->recorder()).recordingActive = 0;
   w->chart().ResetForReplot();
   st.doingStripChart = 1;
   const StripChart& chart = w->chart();

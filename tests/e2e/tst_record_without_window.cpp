@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "acquisition/model_finder.h"
+#include "acquisition/recording_guard.h"
 #include "base/reading_line.h"
 #include "files/data_file.h"
 #include "sim/logger_sim.h"
@@ -112,6 +113,12 @@ class TstRecordWithoutWindow : public QObject {
   void saveFileThatCannotBeWritten();
   void optionsWithoutTheirCommand_data();
   void optionsWithoutTheirCommand();
+  void killedRecordingIsKeptAndRecovered();
+  void recoverWithNothingOrOverItsInput_data();
+  void recoverWithNothingOrOverItsInput();
+  void secondRecordInTheFolderExitsTwo();
+  void staleLockDoesNotBlock_data();
+  void staleLockDoesNotBlock();
 };
 
 void TstRecordWithoutWindow::recordsSavesAndTheWindowReplotsIt_data() {
@@ -318,6 +325,11 @@ void TstRecordWithoutWindow::survivesItsPipeAndStopSignals() {
   }
   // At most the one line that says the readings are no longer printed.
   QVERIFY2(err.count(u'\n') <= 1, qPrintable(err));
+  // A clean end: no mark left for the next start, the folder free.
+  RecordingGuard next(p.folder.path());
+  QVERIFY(!QFile::exists(next.MarkPath()));
+  QVERIFY(!next.FindInterrupted());
+  QVERIFY(next.Lock().taken);
 }
 
 void TstRecordWithoutWindow::switchesToTheModelOnTheLine_data() {
@@ -450,7 +462,7 @@ void TstRecordWithoutWindow::optionsWithoutTheirCommand_data() {
       << QStringList{"--port", "/dev/ttyUSB0", "--seconds", "60"} << 2
       << "--port goes with --record.";
   QTest::newRow("fault: --save without --record aborted in Qt")
-      << QStringList{"--save", "run.qmr"} << 2 << "--save goes with --record.";
+      << QStringList{"--save", "run.qmr"} << 2 << "--save goes with --record or --recover.";
   QTest::newRow("fault: --output without --export or --report aborted in Qt")
       << QStringList{"--output", "a.csv", "a.qmr"} << 2
       << "--output goes with --export or --report.";
@@ -472,6 +484,226 @@ void TstRecordWithoutWindow::optionsWithoutTheirCommand() {
   QVERIFY2(program.exitCode() == exitCode, qPrintable(err));
   QCOMPARE(err, error + u'\n');
   QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+namespace {
+// The whole reading lines of a raw file as it is now (a line the kill cut
+// short is none).
+QStringList WholeLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = file.readAll();
+  bytes.truncate(bytes.lastIndexOf("\r\n") + 2);
+  return Lines(bytes);
+}
+
+QStringList ErrLines(QProcess& program) {
+  return QString::fromLocal8Bit(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Runs the program to its end with the simulator on this event loop.
+bool RunToEnd(ProgramFolder& p, QProcess& program, const QStringList& arguments) {
+  p.Run(program, arguments);
+  return program.waitForStarted(10000) && WaitForEnd(program, 60) &&
+         program.exitStatus() == QProcess::NormalExit;
+}
+}  // namespace
+
+void TstRecordWithoutWindow::killedRecordingIsKeptAndRecovered() {
+  ProgramFolder p;
+  QVERIFY(p.copied && p.written);
+  LoggerSimulator sim;
+  QVERIFY2(p.Plug(sim), qPrintable(sim.ErrorText()));
+  const QString rawPath = p.Path(QStringLiteral("TCFiles/TempRAW.txt"));
+
+  // Killed outright mid-recording: no end of any kind runs.
+  QProcess killed;
+  p.Run(killed, {QStringLiteral("--record")});
+  QVERIFY2(killed.waitForStarted(10000), qPrintable(killed.errorString()));
+  QVERIFY(WaitWhileRunning(
+      killed, [&] { return WholeLines(rawPath).size() >= 20; }, 30));
+  killed.kill();
+  QVERIFY(WaitForEnd(killed, 30));
+  QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+  const QStringList before = WholeLines(rawPath);
+  QVERIFY(before.size() >= 20);
+
+  // The next --record keeps it, says where in one line, and records afresh.
+  QProcess next;
+  QVERIFY(RunToEnd(p, next,
+                   {QStringLiteral("--record"), QStringLiteral("--seconds"), QStringLiteral("2")}));
+  const QStringList err = ErrLines(next);
+  QCOMPARE(next.exitCode(), 0);
+  QCOMPARE(err.size(), 1);
+  const QStringList kept = QDir(p.Path(QStringLiteral("TCFiles")))
+                               .entryList({QStringLiteral("Interrupted *.txt")}, QDir::Files);
+  QCOMPARE(kept.size(), 1);
+  const QString keptPath = p.Path(QStringLiteral("TCFiles/") + kept.constFirst());
+  QVERIFY2(err.constFirst().startsWith(QStringLiteral("An interrupted recording (begun ")) &&
+               err.constFirst().endsWith(QStringLiteral(" was moved aside before this one "
+                                                        "began: ") +
+                                         keptPath),
+           qPrintable(err.constFirst()));
+  QCOMPARE(WholeLines(keptPath), before);
+  QVERIFY(QFile::exists(MarkPathBeside(keptPath)));
+  const QStringList fresh = WholeLines(rawPath);
+  QVERIFY2(!fresh.isEmpty() && RowTime(fresh.constFirst()) < 1.0, qPrintable(fresh.join(u'|')));
+
+  // --recover --save X makes a data file of the killed run's lines.
+  const QString saved = p.Path(QStringLiteral("recovered.qmr"));
+  QProcess recover;
+  QVERIFY(RunToEnd(p, recover, {QStringLiteral("--recover"), QStringLiteral("--save"), saved}));
+  QCOMPARE(recover.exitCode(), 0);
+  QCOMPARE(QString::fromLocal8Bit(recover.readAllStandardOutput()), saved + u'\n');
+  QCOMPARE(recover.readAllStandardError(), QByteArray());
+  qint16 model = 0;
+  QCOMPARE(SavedLines(saved, &model), before);
+  QCOMPARE(model, qint16(kLoggerRQM9));
+
+  // Without --save: into the data folder under the interrupted file's name,
+  // numbered when that is taken.
+  const QString base = QFileInfo(keptPath).completeBaseName();
+  for (const QString& name : {base + QStringLiteral(".qmr"), base + QStringLiteral(" (2).qmr")}) {
+    QProcess again;
+    QVERIFY(RunToEnd(p, again, {QStringLiteral("--recover")}));
+    QCOMPARE(again.exitCode(), 0);
+    const QString written = p.Path(QStringLiteral("AFFiles/") + name);
+    QCOMPARE(QString::fromLocal8Bit(again.readAllStandardOutput()), written + u'\n');
+    QCOMPARE(SavedLines(written), before);
+  }
+}
+
+void TstRecordWithoutWindow::recoverWithNothingOrOverItsInput_data() {
+  QTest::addColumn<bool>("marked");      // a killed program's marked raw file
+  QTest::addColumn<bool>("movedAside");  // an "Interrupted …" file from before
+  QTest::addColumn<QString>("save");     // relative to the program folder
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("error");
+  const QString refused =
+      QStringLiteral(": is the interrupted recording being read; name another file with --save");
+  QTest::newRow("nothing interrupted: exit 2")
+      << false << false << QString() << 2 << "Nothing to recover: no interrupted recording in";
+  QTest::newRow("--save naming the interrupted file it reads: refused, exit 1")
+      << false << true << "TCFiles/Interrupted 2026-12-14 05-43-18.txt" << 1 << refused;
+  QTest::newRow("--save naming the raw file of a marked recording: refused, exit 1")
+      << true << false << "TCFiles/TempRAW.txt" << 1 << refused;
+  QTest::newRow("--save where no file can be made: exit 1, the recording kept aside")
+      << true << false << "no-such-folder/x.qmr" << 1 << "no-such-folder/x.qmr: ";
+}
+
+void TstRecordWithoutWindow::recoverWithNothingOrOverItsInput() {
+  QFETCH(bool, marked);
+  QFETCH(bool, movedAside);
+  QFETCH(QString, save);
+  QFETCH(int, exitCode);
+  QFETCH(QString, error);
+  ProgramFolder p;
+  QVERIFY(p.copied && p.written);
+  RecordingGuard guard(p.folder.path());
+  const QByteArray lines(".1   14.70\r\n.2   14.65\r\n");
+  QDir().mkpath(p.Path(QStringLiteral("TCFiles")));
+  const auto put = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  };
+  if (movedAside)
+    QVERIFY(put(p.Path(QStringLiteral("TCFiles/Interrupted 2026-12-14 05-43-18.txt")), lines));
+  if (marked) {
+    QVERIFY(put(guard.RawPath(), lines));
+    QVERIFY(guard.Mark({QDateTime(QDate(2026, 12, 14), QTime(5, 43, 18)), 0, 0}));
+  }
+  const QString output = save.isEmpty() ? QString() : p.Path(save);
+  QProcess recover;
+  QStringList arguments{QStringLiteral("--recover")};
+  if (!output.isEmpty()) arguments << QStringLiteral("--save") << output;
+  QVERIFY(RunToEnd(p, recover, arguments));
+  const QString err = QString::fromLocal8Bit(recover.readAllStandardError());
+  QCOMPARE(recover.exitCode(), exitCode);
+  QVERIFY2(err.contains(error) && err.count(u'\n') == 1, qPrintable(err));
+  QCOMPARE(recover.readAllStandardOutput(), QByteArray());
+  // What it would have read is still there, whole, once.
+  qsizetype whole = 0;
+  for (const QString& file :
+       QDir(p.Path(QStringLiteral("TCFiles"))).entryList({QStringLiteral("*.txt")}, QDir::Files))
+    if (WholeLines(p.Path(QStringLiteral("TCFiles/") + file)) == Lines(lines)) ++whole;
+  QCOMPARE(whole, qsizetype(marked) + qsizetype(movedAside));
+}
+
+void TstRecordWithoutWindow::secondRecordInTheFolderExitsTwo() {
+  ProgramFolder p;
+  QVERIFY(p.copied && p.written);
+  LoggerSimulator sim;
+  QVERIFY2(p.Plug(sim), qPrintable(sim.ErrorText()));
+  const QString rawPath = p.Path(QStringLiteral("TCFiles/TempRAW.txt"));
+  QProcess first;
+  p.Run(first, {QStringLiteral("--record")});
+  QVERIFY2(first.waitForStarted(10000), qPrintable(first.errorString()));
+  QVERIFY(WaitWhileRunning(
+      first, [&] { return WholeLines(rawPath).size() >= 5; }, 30));
+
+  QProcess second;
+  QVERIFY(RunToEnd(p, second,
+                   {QStringLiteral("--record"), QStringLiteral("--seconds"), QStringLiteral("2")}));
+  QCOMPARE(second.exitCode(), 2);
+  QCOMPARE(QString::fromLocal8Bit(second.readAllStandardError()),
+           QStringLiteral("Another A/F Data Logger is recording in this program folder (process "
+                          "%1).  Nothing was recorded.\n")
+               .arg(first.processId()));
+  QCOMPARE(second.readAllStandardOutput(), QByteArray());
+
+  // The first goes on whole: one clean run of rising times, then a clean end.
+  const qsizetype atSecond = WholeLines(rawPath).size();
+  QVERIFY(WaitWhileRunning(
+      first, [&] { return WholeLines(rawPath).size() >= atSecond + 10; }, 30));
+  first.terminate();
+  QVERIFY(WaitForEnd(first, 30));
+  QCOMPARE(first.exitCode(), 0);
+  const QStringList raw = FileLines(rawPath);
+  QCOMPARE(Lines(first.readAllStandardOutput()), raw);
+  const QRegularExpression shape(QStringLiteral("^\\d*\\.\\d   \\d+\\.\\d\\d$"));
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    QVERIFY2(shape.match(raw.at(i)).hasMatch(), qPrintable(raw.at(i)));
+    if (i > 0) QVERIFY2(RowTime(raw.at(i)) > RowTime(raw.at(i - 1)), qPrintable(raw.join(u'|')));
+  }
+}
+
+void TstRecordWithoutWindow::staleLockDoesNotBlock_data() {
+  QTest::addColumn<QByteArray>("lockFile");
+  QProcess ended;
+  ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+  QVERIFY(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
+  QVERIFY(endedPid > 0);
+  QVERIFY(ended.waitForFinished());
+  // As QLockFile writes it: process id, program, host.
+  QTest::newRow("left by a process that no longer runs")
+      << QByteArray::number(endedPid) + "\nAFDataLogger\n" + QSysInfo::machineHostName().toUtf8() +
+             '\n';
+  QTest::newRow("written on another host (a program folder on a stick)")
+      << QByteArray::number(QCoreApplication::applicationPid()) +
+             "\nAFDataLogger\nanother-laptop.example\n";
+  QTest::newRow("fault: empty, cut short by a power cut: refused every recording") << QByteArray();
+}
+
+void TstRecordWithoutWindow::staleLockDoesNotBlock() {
+  QFETCH(QByteArray, lockFile);
+  ProgramFolder p;
+  QVERIFY(p.copied && p.written);
+  LoggerSimulator sim;
+  QVERIFY2(p.Plug(sim), qPrintable(sim.ErrorText()));
+  QDir().mkpath(p.Path(QStringLiteral("TCFiles")));
+  QFile lock(RecordingGuard(p.folder.path()).LockPath());
+  QVERIFY(lock.open(QIODevice::WriteOnly));
+  lock.write(lockFile);
+  lock.close();
+
+  QProcess program;
+  QVERIFY(RunToEnd(p, program,
+                   {QStringLiteral("--record"), QStringLiteral("--seconds"), QStringLiteral("2")}));
+  QCOMPARE(program.readAllStandardError(), QByteArray());
+  QCOMPARE(program.exitCode(), 0);
+  QVERIFY(WholeLines(p.Path(QStringLiteral("TCFiles/TempRAW.txt"))).size() >= 5);
+  QVERIFY(!QFile::exists(lock.fileName()));
 }
 
 QTEST_MAIN(TstRecordWithoutWindow)

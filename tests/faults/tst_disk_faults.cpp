@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "acquisition/recording_guard.h"
 #include "base/file_io.h"
 #include "files/data_file.h"
 #include "sim/logger_sim.h"
@@ -212,6 +213,9 @@ class TstDiskFaults : public QObject {
   void failedSyncFailsTheExportCommand();
   void fullDiskInPlaceKeepsTheEarlierFile_data();
   void fullDiskInPlaceKeepsTheEarlierFile();
+  void readOnlyRawFileFolderKeepsTheInterruptedRecording();
+  void lockedRawFileFolderNeverEmptiesTheInterruptedRecording();
+  void fullRawFileFolderRecordsWithoutTheRawFile();
 };
 
 void TstDiskFaults::diskFullWhileSavingKeepsTheEarlierFile() {
@@ -650,6 +654,150 @@ void TstDiskFaults::fullDiskInPlaceKeepsTheEarlierFile() {
   QCOMPARE(w.state().dataChanged, qint16(messages.isEmpty() ? 0 : 1));
   QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
            (QStringList{QStringLiteral("filler"), name}));
+}
+
+namespace {
+// A window set to record from the simulated logger on port 1 with the raw
+// file kept; the passes are given by hand.
+MainWindow& RecordingWindow(WindowFixture& fx, LoggerSimulator& sim) {
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQG7;
+  options.warmupSeconds = 0;
+  options.framesPerSecond = 20;
+  options.linkPath = fx.Path(QStringLiteral("ports/com1"));
+  if (!sim.Start(options)) qWarning("%s", qPrintable(sim.ErrorText()));
+  MainWindow& w = fx.Start(400);
+  w.state().loggerModel = kLoggerRQG7;
+  w.state().recordToFile = 1;
+  w.state().comPorts[0] = 1;
+  return w;
+}
+
+void Passes(WindowFixture& fx, MainWindow& w, int count) {
+  for (int i = 0; i < count; ++i) {
+    fx.clock.Advance(0.1);
+    w.Timer1_Timer();
+  }
+}
+}  // namespace
+
+void TstDiskFaults::readOnlyRawFileFolderKeepsTheInterruptedRecording() {
+  // A raw file folder that takes no change (a read-only remount after a disk
+  // error): the interrupted recording can be moved nowhere, so it is neither
+  // moved nor written over, and the user is told so each time.
+  WindowFixture fx;
+  const QString tc = fx.Path(QStringLiteral("TCFiles"));
+  QDir().mkpath(tc);
+  TmpfsMount disk;
+  if (!disk.Mount(tc, QStringLiteral("size=1m")))
+    QSKIP(qPrintable(kSkipReason.arg(tc, disk.Error())));
+  RecordingGuard dead(fx.folder.path());
+  const QByteArray lines(".1   14.70\r\n.2   14.65\r\n");
+  QVERIFY(Put(dead.RawPath(), lines));
+  const RecordingMark mark{QDateTime(QDate(2026, 12, 14), QTime(5, 43, 18)), 0, 0};
+  QVERIFY(dead.Mark(mark));
+  QVERIFY2(disk.Remount(QStringLiteral("ro")), qPrintable(disk.Error()));
+  LoggerSimulator sim;
+  MainWindow& w = RecordingWindow(fx, sim);
+
+  fx.prompts.Answer(PromptAnswer::No);
+  fx.prompts.Answer(PromptAnswer::Ok);
+  w.OfferInterruptedRecording();
+  const QStringList atStartUp = MessageTexts(fx.prompts);
+  QCOMPARE(atStartUp.size(), 2);
+  QVERIFY2(atStartUp[1].startsWith(QStringLiteral("The interrupted recording (begun 2026-12-14 "
+                                                  "05:43:18, 2 readings) could not be moved "
+                                                  "aside: ")) &&
+               atStartUp[1].endsWith(QStringLiteral(".  It stays in ") + dead.RawPath() +
+                                     QStringLiteral(".  It is offered again at the next start.")),
+           qPrintable(atStartUp[1]));
+  QCOMPARE(fx.prompts.Log()[1].icon, PromptIcon::Warning);
+
+  fx.prompts.Clear();
+  fx.prompts.Answer(PromptAnswer::Ok);
+  w.Command1_Click(0);
+  w.Timer1->stop();
+  const QStringList atStart = MessageTexts(fx.prompts);
+  QCOMPARE(atStart.size(), 1);
+  QVERIFY2(atStart[0].endsWith(QStringLiteral("  This recording goes on without the raw file.")),
+           qPrintable(atStart[0]));
+  // The recording runs all the same, without a raw file of its own.
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
+  QVERIFY(!w.recorder().MadeRawFile());
+  Passes(fx, w, 4);
+  QCOMPARE(w.List1->count(), 3);
+  QCOMPARE(Contents(dead.RawPath()), lines);
+  QVERIFY(QFile::exists(dead.MarkPath()));
+}
+
+void TstDiskFaults::fullRawFileFolderRecordsWithoutTheRawFile() {
+  // A full disk takes an empty file but no lock and no line: the recording
+  // goes on without the raw file, and the user is told why.
+  WindowFixture fx;
+  const QString tc = fx.Path(QStringLiteral("TCFiles"));
+  QDir().mkpath(tc);
+  TmpfsMount disk;
+  if (!disk.Mount(tc, QStringLiteral("size=64k")))
+    QSKIP(qPrintable(kSkipReason.arg(tc, disk.Error())));
+  QVERIFY(FillUp(QDir(tc).filePath(QStringLiteral("filler"))));
+  LoggerSimulator sim;
+  MainWindow& w = RecordingWindow(fx, sim);
+  fx.prompts.Answer(PromptAnswer::Ok);
+
+  w.Command1_Click(0);
+  w.Timer1->stop();
+
+  const QString raw = RecordingGuard(fx.folder.path()).RawPath();
+  QCOMPARE(MessageTexts(fx.prompts),
+           QStringList{QStringLiteral("The raw recording file could not be created:\n\n") + raw +
+                       QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                       QStringLiteral("\n\nThe recording goes on without it.")});
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
+  QVERIFY(!w.recorder().MadeRawFile());
+  QVERIFY(!w.recorder().Marked());
+  Passes(fx, w, 4);
+  QCOMPARE(w.List1->count(), 3);
+}
+
+void TstDiskFaults::lockedRawFileFolderNeverEmptiesTheInterruptedRecording() {
+  // The fault: in a folder the user may not change (a shared program folder)
+  // whose raw file the user may still write, Start could not move the
+  // interrupted recording aside but emptied it to record afresh.
+  if (::geteuid() == 0) {
+    const UnprivilegedRun run = RunCurrentCaseUnprivileged();
+    if (!run.ran) QSKIP(qPrintable(run.skipReason));
+    QVERIFY2(run.passed, qPrintable(run.output));
+    return;
+  }
+  WindowFixture fx;
+  LoggerSimulator sim;
+  MainWindow& w = RecordingWindow(fx, sim);
+  RecordingGuard dead(fx.folder.path());
+  const QByteArray lines(".1   14.70\r\n.2   14.65\r\n");
+  QVERIFY(Put(dead.RawPath(), lines));
+  QVERIFY(dead.Mark({QDateTime(QDate(2026, 12, 14), QTime(5, 43, 18)), 0, 0}));
+  const QString tc = fx.Path(QStringLiteral("TCFiles"));
+  QVERIFY(SetMode(dead.RawPath(), 0666));
+  QVERIFY(SetMode(tc, 0555));
+  fx.prompts.Answer(PromptAnswer::Ok);
+
+  w.Command1_Click(0);
+  w.Timer1->stop();
+  Passes(fx, w, 3);
+  QVERIFY(SetMode(tc, 0755));
+
+  const QStringList shown = MessageTexts(fx.prompts);
+  QCOMPARE(shown.size(), 1);
+  QVERIFY2(
+      shown[0].startsWith(QStringLiteral("The interrupted recording (begun 2026-12-14 "
+                                         "05:43:18, 2 readings) could not be moved aside: ")) &&
+          shown[0].endsWith(QStringLiteral("  This recording goes on without the raw file.")),
+      qPrintable(shown[0]));
+  QCOMPARE(Contents(dead.RawPath()), lines);
+  QVERIFY(QFile::exists(dead.MarkPath()));
+  QCOMPARE(w.recorder().StopFlag(), qint16(0));
+  QVERIFY(!w.recorder().MadeRawFile());
+  QCOMPARE(w.List1->count(), 2);
 }
 
 QTEST_MAIN(TstDiskFaults)

@@ -103,9 +103,9 @@ void TstUnpluggedLogger::replugResumesWithTheGapInTheTimes() {
   Unplugged u;
   QVERIFY2(u.RecordUntilLost(model, 1.0), qPrintable(u.sim.ErrorText()));
   MainWindow& w = *u.w;
-  RecordingState& rs = w.recording();
+  const Recorder& rs = w.recorder();
   QCOMPARE(w.Label7->text(), u.LostStatus());
-  QCOMPARE(rs.stopFlag, qint16(0));
+  QCOMPARE(rs.StopFlag(), qint16(0));
   const qsizetype before = u.rowsBefore.size();
   QVERIFY2(before >= 3 && before <= 25, qPrintable(u.rowsBefore.join(u'|')));
 
@@ -118,7 +118,7 @@ void TstUnpluggedLogger::replugResumesWithTheGapInTheTimes() {
   QCOMPARE(
       w.Label7->text(),
       QStringLiteral("Logger back at %1").arg(Reconnect::TimeOfDayText(u.fx.clock.wholeSeconds)));
-  QCOMPARE(rs.stopFlag, qint16(0));
+  QCOMPARE(rs.StopFlag(), qint16(0));
 
   for (int i = 0; i < 10; ++i) u.Pass();
   const QStringList rows = Rows(w.List1);
@@ -148,7 +148,7 @@ void TstUnpluggedLogger::aMinuteWithoutTheLoggerEndsTheRecording() {
   Unplugged u;
   QVERIFY2(u.RecordUntilLost(model, 0), qPrintable(u.sim.ErrorText()));
   MainWindow& w = *u.w;
-  RecordingState& rs = w.recording();
+  const Recorder& rs = w.recorder();
   AppState& st = w.state();
   QCOMPARE(w.Label7->text(), u.LostStatus());
   QCOMPARE(u.fx.prompts.Log().size(), 0);
@@ -156,7 +156,7 @@ void TstUnpluggedLogger::aMinuteWithoutTheLoggerEndsTheRecording() {
   // A minute on the program's clock; the next retry finds the device still gone.
   u.fx.prompts.Answer(PromptAnswer::Ok);
   u.fx.clock.Advance(Reconnect::kPatienceSeconds + 1);
-  QTRY_COMPARE_WITH_TIMEOUT(rs.stopFlag, qint16(1), 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(rs.StopFlag(), qint16(1), 20000);
   QVERIFY(!w.recorder().WaitingForLogger());
 
   // One clear message, naming the port and what to do.

@@ -15,6 +15,7 @@
 #include "base/qt_prompts.h"
 #include "files/comments_dialog.h"
 #include "tests/acquisition/line_fixture.h"
+#include "tests/support/recorder_access.h"
 #include "tests/support/window_fixture.h"
 #include "window/main_window.h"
 
@@ -161,7 +162,7 @@ void TstExportComments::exportDuringRecordingStopsItFirst() {
   MainWindow& window = fixture.Start();
   fixture.launcher.available = {"xdg-open"};
   AppState& st = window.state();
-  RecordingState& rs = window.recording();
+  RecordingState& rs = RecorderTestAccess::State(window.recorder());
   // A recording that writes its raw file and has unsaved readings so far.
   rs.stopFlag = 0;
   st.recordToFile = 1;
@@ -175,8 +176,8 @@ void TstExportComments::exportDuringRecordingStopsItFirst() {
 
   window.Command3_Click();
 
-  QCOMPARE(rs.stopFlag, qint16(1));
-  QVERIFY(!rs.rawFile || !rs.rawFile->isOpen());
+  QCOMPARE(window.recorder().StopFlag(), qint16(1));
+  QVERIFY(!window.recorder().RawFileOpen());
   const auto& log = fixture.prompts.Log();
   QCOMPARE(log.size(), 1 + notices);
   QVERIFY2(log[0].text.startsWith("Review this RAW recorded data file also in Notepad?"),
@@ -204,10 +205,10 @@ void TstExportComments::exportWhileAPassWaitsForItsFrame() {
   MainWindow& window = f.Start(kLoggerRQG7, 400);
   f.launcher.available = {"xdg-open"};
   AppState& st = window.state();
-  RecordingState& rs = window.recording();
+  const Recorder& recorder = window.recorder();
   st.recordToFile = 1;
   window.Command1_Click(0);
-  QCOMPARE(rs.stopFlag, qint16(0));
+  QCOMPARE(recorder.StopFlag(), qint16(0));
   QTRY_VERIFY_WITH_TIMEOUT(window.List1->count() >= 3, 10000);
 
   QStringList rowsAtClick;
@@ -222,8 +223,8 @@ void TstExportComments::exportWhileAPassWaitsForItsFrame() {
   f.prompts.Answer(PromptAnswer::No);
   f.prompts.Answer(PromptAnswer::No);
   QTRY_VERIFY_WITH_TIMEOUT(clicked && f.prompts.Pending() == 0, 10000);
-  QTRY_VERIFY(!rs.rawFile || !rs.rawFile->isOpen());
-  QCOMPARE(rs.stopFlag, qint16(1));
+  QTRY_VERIFY(!recorder.RawFileOpen());
+  QCOMPARE(recorder.StopFlag(), qint16(1));
 
   QByteArray expected;
   for (const QString& row : rowsAtClick) expected += row.toLatin1() + "\r\n";

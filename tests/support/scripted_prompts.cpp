@@ -72,9 +72,10 @@ ScriptedPrompts::Step ScriptedPrompts::Next(Kind kind, const Record& record) {
 }
 
 PromptAnswer ScriptedPrompts::Message(const QString& text, PromptButtons buttons, PromptIcon icon,
-                                      const QString& title) {
-  Record record{
-      Kind::Message, title.isEmpty() ? kDefaultTitle : title, text, buttons, icon, {}, {}};
+                                      const QString& title,
+                                      std::optional<PromptAnswer> defaultButton) {
+  Record record{Kind::Message, title.isEmpty() ? kDefaultTitle : title, text, buttons, icon, {}, {},
+                defaultButton};
   const Step step = Next(Kind::Message, record);
   if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;
   return step.answer;
@@ -88,33 +89,27 @@ QString ScriptedPrompts::InputBox(const QString& prompt, const QString& title,
                 PromptButtons::Ok,
                 PromptIcon::None,
                 defaultText,
-                {}};
+                {},
+                std::nullopt};
   return Next(Kind::InputBox, record).text;
 }
 
 std::optional<QString> ScriptedPrompts::OpenFileDialog(const FileDialogRequest& request) {
-  Record record{Kind::OpenFile,
-                request.dialogTitle,
-                request.dialogTitle,
-                PromptButtons::Ok,
-                PromptIcon::None,
-                request.fileName,
-                request};
+  Record record{Kind::OpenFile,    request.dialogTitle, request.dialogTitle,
+                PromptButtons::Ok, PromptIcon::None,    request.fileName,
+                request,           std::nullopt};
   return Next(Kind::OpenFile, record).file;
 }
 
 std::optional<QString> ScriptedPrompts::SaveFileDialog(const FileDialogRequest& request) {
-  Record record{Kind::SaveFile,
-                request.dialogTitle,
-                request.dialogTitle,
-                PromptButtons::Ok,
-                PromptIcon::None,
-                request.fileName,
-                request};
+  Record record{Kind::SaveFile,    request.dialogTitle, request.dialogTitle,
+                PromptButtons::Ok, PromptIcon::None,    request.fileName,
+                request,           std::nullopt};
   return Next(Kind::SaveFile, record).file;
 }
 
 bool ScriptedPrompts::PrinterSetupDialog(QPrinter&) {
-  Record record{Kind::PrinterSetup, {}, {}, PromptButtons::Ok, PromptIcon::None, {}, {}};
+  Record record{Kind::PrinterSetup, {}, {}, PromptButtons::Ok,
+                PromptIcon::None,   {}, {}, std::nullopt};
   return Next(Kind::PrinterSetup, record).accept;
 }

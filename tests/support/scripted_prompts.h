@@ -21,6 +21,8 @@ class ScriptedPrompts : public Prompts {
     PromptIcon icon = PromptIcon::None;
     QString defaultText;
     FileDialogRequest dialog;
+    // The button a message box makes the default; none: the platform's choice.
+    std::optional<PromptAnswer> defaultButton;
   };
 
   // Scripting the next prompts, in order.
@@ -42,7 +44,8 @@ class ScriptedPrompts : public Prompts {
   }
 
   PromptAnswer Message(const QString& text, PromptButtons buttons, PromptIcon icon,
-                       const QString& title) override;
+                       const QString& title,
+                       std::optional<PromptAnswer> defaultButton = std::nullopt) override;
   QString InputBox(const QString& prompt, const QString& title,
                    const QString& defaultText) override;
   std::optional<QString> OpenFileDialog(const FileDialogRequest& request) override;

@@ -21,7 +21,7 @@ MainWindow& WindowFixture::Start(qint32 pollBudget) {
   Services services{&prompts, &clock, &launcher, port.get(), folder.path()};
   window = std::make_unique<MainWindow>(services);
   window->StartUp();
-  if (pollBudget > 0) window->recording().pollBudget = pollBudget;
+  if (pollBudget > 0) window->recorder().SetPollBudget(pollBudget);
   clock.autoAdvance = 0.0;
   return *window;
 }

@@ -9,6 +9,7 @@
 
 #include "base/paths.h"
 #include "display/picture_box.h"
+#include "tests/support/recorder_access.h"
 #include "tests/support/window_fixture.h"
 
 class TstMainWindow : public QObject {
@@ -33,7 +34,7 @@ void TstMainWindow::startUpState() {
   QCOMPARE(w.windowTitle(), QStringLiteral("A/F Data Logger - Quenmorr Inc.   [ Untitled ]"));
   QCOMPARE(w.state().currentFileName, QStringLiteral("Untitled"));
   QCOMPARE(w.state().currentFilePath, f.Path(QStringLiteral("AFFiles/Untitled")));
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
   QCOMPARE(w.state().fuelType, qint16(0));
   QVERIFY(QDir(f.Path(QStringLiteral("AFFiles"))).exists());
   QVERIFY(QDir(f.Path(QStringLiteral("TCFiles"))).exists());
@@ -55,7 +56,7 @@ void TstMainWindow::patienceFixedWhateverTheClock() {
   f.clock.autoAdvance = secondsPerClockReading;
   MainWindow& w = f.Start();
   // 3.5 seconds in 10-ms units.
-  QCOMPARE(w.recording().pollBudget, 349);
+  QCOMPARE(w.recorder().PollBudget(), 349);
 }
 
 namespace {
@@ -247,9 +248,9 @@ void TstMainWindow::functionKeysWorkWithFocusInList() {
   QVERIFY(w.List1->hasFocus());
 
   // F2 stops a recording.
-  w.recording().stopFlag = 0;
+  RecorderTestAccess::State(w.recorder()).stopFlag = 0;
   QTest::keyClick(w.windowHandle(), Qt::Key_F2);
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
 
   // F1 starts one: with unsaved data it first asks, and Cancel leaves all as it was.
   w.state().dataChanged = 1;
@@ -257,7 +258,7 @@ void TstMainWindow::functionKeysWorkWithFocusInList() {
   QTest::keyClick(w.windowHandle(), Qt::Key_F1);
   QCOMPARE(f.prompts.Log().size(), 1);
   QCOMPARE(f.prompts.Log().first().text, QStringLiteral("Save this recorded data?"));
-  QCOMPARE(w.recording().stopFlag, qint16(1));
+  QCOMPARE(w.recorder().StopFlag(), qint16(1));
   QVERIFY(w.List1->hasFocus());
 }
 

@@ -121,7 +121,7 @@ void TstMainWindowReview::replotKeepsEveryLineAndChartsTheLastThreeSections() {
   QCOMPARE(w.Label7->text(), QStringLiteral("showing the last 45 s of 60 s"));
   QCOMPARE(w.Label1[0]->text(), QStringLiteral("60.0"));
   QCOMPARE(w.Label11[0]->text(), QStringLiteral("12.00"));
-  QCOMPARE(w.recording().frameDelimiter, QStringLiteral("\r\n"));
+  QCOMPARE(w.recorder().FrameDelimiter(), QStringLiteral("\r\n"));
   // The list is laid out to its last row when the replot returns.
   QVERIFY(w.List1->visualItemRect(w.List1->item(rows.size() - 1)).isValid());
   QVERIFY(w.centralWidget()->updatesEnabled());

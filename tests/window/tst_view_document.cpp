@@ -7,6 +7,7 @@
 
 #include "acquisition/recorder.h"
 #include "base/qt_launcher.h"
+#include "tests/support/recorder_access.h"
 #include "tests/support/window_fixture.h"
 #include "tools/viewer_chain.h"
 #include "window/main_window.h"
@@ -164,7 +165,7 @@ void TstViewDocument::helpLeavesTheRawRecordingFileOpen() {
   WriteBytes(fixture.Path("Text/AFHelp.txt"), "help\r\n");
   // The raw file as a running recording holds it: open from Start to Stop.
   AppState& st = window.state();
-  RecordingState& rs = window.recording();
+  RecordingState& rs = RecorderTestAccess::State(window.recorder());
   rs.stopFlag = 0;
   st.recordToFile = 1;
   rs.rawFile = std::make_unique<QFile>(fixture.Path("TCFiles/TempRAW.txt"));
@@ -174,7 +175,7 @@ void TstViewDocument::helpLeavesTheRawRecordingFileOpen() {
 
   window.mnuHelpHelp_Click();
 
-  QVERIFY(rs.rawFile && rs.rawFile->isOpen());
+  QVERIFY(window.recorder().RawFileOpen());
   QCOMPARE(rs.rawFile->write("      1.1   14.72\r\n"), qint64(19));
   rs.rawFile->close();
   rs.stopFlag = 1;
