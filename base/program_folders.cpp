@@ -47,3 +47,7 @@ bool CreateMissingFolders(const ProgramFolders& folders) {
   for (const QString& folder : wanted) made = QDir().mkpath(folder) && made;
   return made;
 }
+
+QString OwnSettingsPath(const ProgramFolders& folders) {
+  return JoinPath(folders.settings, kOwnSettingsFragment);
+}

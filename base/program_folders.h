@@ -10,6 +10,10 @@
 // the settings file in the settings folder, and the raw recording file that
 // keeps every line of a recording in the work folder.
 inline const QString kSettingsFileFragment = QStringLiteral("\\AFConfig.qmr");
+// The program's own settings file, beside the settings file and never inside
+// it, whose fifteen lines keep their format: choices that have no line there
+// (the engine-data port, the live view) live here, in QSettings' INI format.
+inline const QString kOwnSettingsFragment = QStringLiteral("\\AFDataLogger.ini");
 inline const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 inline const QString kRawFileName = QStringLiteral("TempRAW.txt");
 
@@ -46,3 +50,8 @@ ProgramFolders ProgramFoldersFor(const QString& executableFolder, const QString&
 // folder, the raw-file folder; installed also the settings folder and the
 // folder of the help copy). False when one of them could not be made.
 bool CreateMissingFolders(const ProgramFolders& folders);
+
+// Where the program's own settings file (AFDataLogger.ini) lies: beside the
+// settings file, so in the program folder when portable and in the user's
+// configuration folder when installed.
+QString OwnSettingsPath(const ProgramFolders& folders);

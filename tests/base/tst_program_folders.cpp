@@ -149,6 +149,7 @@ void TstProgramFolders::portableKeepsEverythingBesideTheExecutable() {
   QCOMPARE(folders.documents, root.path());
   QCOMPARE(folders.work, root.path());
   QCOMPARE(folders.text, root.path());
+  QCOMPARE(OwnSettingsPath(folders), root.filePath(QStringLiteral("AFDataLogger.ini")));
 }
 
 void TstProgramFolders::installedUsesTheUsersPlaces_data() {
@@ -171,6 +172,9 @@ void TstProgramFolders::installedUsesTheUsersPlaces() {
   QCOMPARE(folders.documents, QDir::cleanPath(places.documents + QStringLiteral("/AFDataLogger")));
   QCOMPARE(folders.work, QDir::cleanPath(places.data + QStringLiteral("/AFDataLogger")));
   QCOMPARE(folders.text, prefix + QStringLiteral("/share/AFDataLogger"));
+  // The program's own settings stay with the user's, never in the prefix.
+  QCOMPARE(OwnSettingsPath(folders),
+           QDir::cleanPath(places.config + QStringLiteral("/AFDataLogger/AFDataLogger.ini")));
 }
 
 void TstProgramFolders::missingFoldersAreMade_data() {
