@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-#include "acquisition/engine_values.h"
+#include "base/engine_values.h"
 #include "acquisition/obd_answer.h"
 #include "acquisition/reconnect.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "acquisition/engine_values.h"
+#include "base/engine_values.h"
 
 namespace obd {
 

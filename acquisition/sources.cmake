@@ -6,7 +6,6 @@ list(APPEND AFLOG_CORE_SOURCES
   acquisition/model_finder.cpp
   acquisition/port_identity.cpp
   acquisition/reconnect.cpp
-  acquisition/engine_values.cpp
   acquisition/obd_answer.cpp
   acquisition/obd_port.h
   acquisition/qt_obd_port.cpp

@@ -71,12 +71,34 @@ void ReadingLog::Add(ReadingRow row) {
               row.Time() >= rows_.constLast().Time() + kRisingRowSeconds;
   }
   rows_.append(std::move(row));
+  if (!engine_.isEmpty()) engine_.append(EngineValues{});
+}
+
+EngineValues ReadingLog::Engine(qsizetype index) const {
+  return index >= 0 && index < engine_.size() ? engine_[index] : EngineValues{};
+}
+
+void ReadingLog::SetEngine(qsizetype index, const EngineValues& engine) {
+  if (index < 0 || index >= rows_.size()) return;
+  if (engine_.isEmpty()) {
+    if (engine.IsEmpty()) return;
+    engine_.resize(rows_.size());
+  }
+  engine_[index] = engine;
 }
 
 void ReadingLog::LogLine(const QString& line, const QString& lineEnd) {
   text_ += line;
   text_ += lineEnd;
   Append(line);
+}
+
+void ReadingLog::LogLine(const QString& line, const QString& lineEnd, const EngineValues& engine) {
+  text_ += line;
+  text_ += lineEnd;
+  Add(ReadingRow(line));
+  SetEngine(rows_.size() - 1, engine);
+  ShowHeld();
 }
 
 void ReadingLog::ReplayLine(const QString& line, const QString& lineEnd, double time,
@@ -132,6 +154,7 @@ void ReadingLog::Hold(const QString& text, double time, double reading) {
 void ReadingLog::Clear() {
   if (watcher_.to) watcher_.to->RowsClearing();
   rows_.clear();
+  engine_.clear();
   shown_ = 0;
   rising_ = true;
   if (watcher_.to) watcher_.to->RowsCleared();
@@ -149,6 +172,7 @@ void ReadingLog::DropFirst(qsizetype count) {
   const qsizetype shownGoing = std::min(count, shown_);
   if (shownGoing > 0 && watcher_.to) watcher_.to->RowsDropping(shownGoing);
   rows_.remove(0, count);
+  if (!engine_.isEmpty()) engine_.remove(0, count);
   shown_ -= shownGoing;
   if (shownGoing > 0 && watcher_.to) watcher_.to->RowsDropped();
   // What is left of rising rows still rises.

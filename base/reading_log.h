@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "base/engine_values.h"
+
 // The row nearest in time to `target`: the first row that is strictly closer
 // than every row before it, starting from a distance of 100000 seconds, so on
 // equal distances the first row wins and with nothing that close row 0 is
@@ -74,6 +76,9 @@ class ReadingLog {
   // line with the line end it came with (CR LF, or a lone CR from an RQ-M9)
   // at the end of the text.
   void LogLine(const QString& line, const QString& lineEnd);
+  // The same, with the engine's values of the moment beside the row, set
+  // before the row is shown so a watcher sees them with it.
+  void LogLine(const QString& line, const QString& lineEnd, const EngineValues& engine);
   // A line of a replot: its row held back until ShowHeld, made from its parts
   // (`time` and `reading` are the numbers of the line's time and reading
   // texts), and the line with `lineEnd` at the end of the text.
@@ -128,6 +133,14 @@ class ReadingLog {
   // Drops the first `count` rows (shown ones first).
   void DropFirst(qsizetype count);
 
+  // ---- The engine's values beside each row ----
+  // None are kept until a row gets some, so a recording without an engine
+  // adapter costs nothing more. Empty values outside the rows.
+  EngineValues Engine(qsizetype index) const;
+  void SetEngine(qsizetype index, const EngineValues& engine);
+  // True once any row has had engine values since the log was last cleared.
+  bool HasEngine() const { return !engine_.isEmpty(); }
+
   // True while each row is at least kRisingRowSeconds later than the one
   // before it, as the rows of a recording are.
   bool RowsRising() const { return rising_; }
@@ -149,6 +162,8 @@ class ReadingLog {
   void Add(ReadingRow row);
 
   QList<ReadingRow> rows_;
+  // Empty, or one entry for each row.
+  QList<EngineValues> engine_;
   qsizetype shown_ = 0;
   bool rising_ = true;
   QString text_;

@@ -12,6 +12,8 @@ list(APPEND AFLOG_CORE_SOURCES
   base/reading_line.cpp
   base/reading_log.cpp
   base/fuel_settings.cpp
+  base/engine_values.cpp
+  base/engine_file.cpp
 )
 list(APPEND AFLOG_UI_SOURCES
   base/qt_prompts.cpp

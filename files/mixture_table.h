@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "acquisition/engine_values.h"
+#include "base/engine_values.h"
 #include "base/fuel_settings.h"
 
 // What the columns are binned by. Load is the default: it is what the fuel

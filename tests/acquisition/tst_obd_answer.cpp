@@ -3,7 +3,7 @@
 // the PIDs asked for, or no value at all when anything about them is off.
 #include <QtTest>
 
-#include "acquisition/engine_values.h"
+#include "base/engine_values.h"
 #include "acquisition/obd_answer.h"
 
 using obd::Outcome;

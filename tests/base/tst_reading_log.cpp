@@ -34,6 +34,7 @@ class TstReadingLog : public QObject {
   void recordingKeepsTextAndRowsTogether_data();
   void recordingKeepsTextAndRowsTogether();
   void watcherIsToldOfEveryShownRowChange();
+  void engineValuesStayBesideTheirRows();
 };
 
 namespace {
@@ -359,6 +360,42 @@ void TstReadingLog::watcherIsToldOfEveryShownRowChange() {
   copy.Restart();
   QVERIFY(watcher.calls.isEmpty());
   QCOMPARE(log.Text(), QStringLiteral("1.0   14.0\r\n"));
+}
+
+void TstReadingLog::engineValuesStayBesideTheirRows() {
+  const QString crlf = QStringLiteral("\r\n");
+  auto rpm = [](double value) {
+    EngineValues engine;
+    engine[EngineChannel::Rpm] = value;
+    return engine;
+  };
+  ReadingLog log;
+  log.LogLine(QStringLiteral(".1   14.70"), crlf, EngineValues{});
+  QVERIFY(!log.HasEngine());  // nothing kept while no row has any
+  log.LogLine(QStringLiteral(".2   14.71"), crlf);
+  log.LogLine(QStringLiteral(".3   14.72"), crlf, rpm(900));
+  log.ReplayLine(QStringLiteral(".4   14.73"), crlf, 0.4, 14.73);
+  log.SetEngine(3, rpm(3000));
+  log.LogLine(QStringLiteral(".5   14.74"), crlf);
+  QVERIFY(log.HasEngine());
+  QCOMPARE(log.Engine(0), EngineValues{});
+  QCOMPARE(log.Engine(2), rpm(900));
+  QCOMPARE(log.Engine(3), rpm(3000));
+  QCOMPARE(log.Engine(4), EngineValues{});
+  QCOMPARE(log.Engine(5), EngineValues{});  // outside the rows
+
+  // A trim drops the values with their rows, never shifting them onto others.
+  QCOMPARE(log.Trim(QStringLiteral(".3   14.72")), qsizetype(2));
+  QCOMPARE(log.Row(0)->text(), QStringLiteral(".3   14.72"));
+  QCOMPARE(log.Engine(0), rpm(900));
+  QCOMPARE(log.Engine(1), rpm(3000));
+  log.SetEngine(7, rpm(1));  // outside the rows: nothing
+  QCOMPARE(log.Engine(2), EngineValues{});
+
+  log.Restart();
+  QVERIFY(!log.HasEngine());
+  log.LogLine(QStringLiteral(".1   14.70"), crlf);
+  QCOMPARE(log.Engine(0), EngineValues{});
 }
 
 QTEST_GUILESS_MAIN(TstReadingLog)

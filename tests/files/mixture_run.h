@@ -6,7 +6,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "acquisition/engine_values.h"
+#include "base/engine_values.h"
 #include "base/reading_line.h"
 #include "sim/engine_model.h"
 #include "sim/logger_sim.h"

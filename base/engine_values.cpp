@@ -1,4 +1,4 @@
-#include "acquisition/engine_values.h"
+#include "base/engine_values.h"
 
 #include <algorithm>
 
