@@ -32,5 +32,7 @@ HeadlessLiveView::HeadlessLiveView(const LiveViewAddress& address,
 HeadlessLiveView::~HeadlessLiveView() = default;
 
 void HeadlessLiveView::Finish() {
-  if (feed_) feed_->Refresh();
+  if (!feed_) return;
+  feed_->Refresh();
+  server_->Flush();
 }
