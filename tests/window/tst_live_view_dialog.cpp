@@ -3,6 +3,7 @@
 // real decoder (zbarimg), and the choice kept in AFDataLogger.ini alone.
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
@@ -54,6 +55,7 @@ class TstLiveViewDialog : public QObject {
   void onAndOff_data();
   void onAndOff();
   void keptAddressSurvivesARestart();
+  void takenPortIsSaid();
 };
 
 void TstLiveViewDialog::initTestCase() {
@@ -178,6 +180,32 @@ void TstLiveViewDialog::keptAddressSurvivesARestart() {
   QVERIFY(w.StartLiveView(LiveViewAddress{QHostAddress(), 0})
               .startsWith(QStringLiteral("Live view: http://127.0.0.1:")));
   QCOMPARE(ReadLiveViewChoice(ini), choice);
+}
+
+void TstLiveViewDialog::takenPortIsSaid() {
+  QTcpServer taken;
+  QVERIFY(taken.listen(QHostAddress::Any));
+  WindowFixture f;
+  MainWindow& w = f.Start();
+  w.mnuLiveView->trigger();
+  LiveViewDialog* dialog = w.frmLiveView;
+  dialog->findChild<QSpinBox*>(QStringLiteral("port"))->setValue(taken.serverPort());
+  dialog->findChild<QCheckBox*>(QStringLiteral("liveViewOn"))->setChecked(true);
+  QVERIFY(!w.liveView().IsRunning());
+  const QString status = dialog->findChild<QLabel*>(QStringLiteral("status"))->text();
+  QVERIFY2(
+      status.startsWith(
+          QStringLiteral("The live view could not start on port %1: ").arg(taken.serverPort())),
+      qPrintable(status));
+  QVERIFY(dialog->Address().isEmpty());
+  QVERIFY(dialog->QrCode().isNull());
+  // Another port, and it starts.
+  auto* port = dialog->findChild<QSpinBox*>(QStringLiteral("port"));
+  port->setValue(FreePort());
+  emit port->editingFinished();
+  QVERIFY(w.liveView().IsRunning());
+  QCOMPARE(w.liveView().Port(), quint16(port->value()));
+  QVERIFY(!dialog->Address().isEmpty());
 }
 
 QTEST_MAIN(TstLiveViewDialog)
