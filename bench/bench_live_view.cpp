@@ -83,9 +83,10 @@ double Percentile(std::vector<double> values, double fraction) {
 
 // The clients' side: N streams, each message stamped as it arrives; when all
 // have heard the closing "stopped", one line per reading message goes out:
-// "client time nanoseconds". A client the server closes counts as finished
-// too, so a program that has ended does not leave the clients waiting.
-int RunClients(int count, quint16 port) {
+// "client time nanoseconds". With `lastSeconds` above 0 they give up
+// waiting after that long, so a program that has ended without a word does
+// not leave them waiting.
+int RunClients(int count, quint16 port, double lastSeconds) {
   std::vector<std::unique_ptr<QWebSocket>> clients;
   QByteArray records;
   int finished = 0;
@@ -111,9 +112,10 @@ int RunClients(int count, quint16 port) {
         finish(c);
       }
     });
-    QObject::connect(socket, &QWebSocket::disconnected, socket, [&, c] { finish(c); });
+
     socket->open(url);
   }
+  if (lastSeconds > 0) QTimer::singleShot(int(lastSeconds * 1000), &QCoreApplication::quit);
   QCoreApplication::exec();
   std::fwrite(records.constData(), 1, size_t(records.size()), stdout);
   return 0;
@@ -248,7 +250,8 @@ bool RunProgramPhase(int clients, double seconds, const QString& self) {
   }
   QProcess watchers;
   watchers.start(self, {QStringLiteral("--clients"), QString::number(clients),
-                        QStringLiteral("--port"), QString::number(port)});
+                        QStringLiteral("--port"), QString::number(port),
+                        QStringLiteral("--last-seconds"), QString::number(seconds + 13)});
   WaitUntil([&] { return recorder.state() == QProcess::NotRunning; }, int(seconds + 60) * 1000);
   WaitUntil([&] { return watchers.state() == QProcess::NotRunning; }, 60000);
   const QStringList raw = FileLines(dir.filePath(QStringLiteral("TCFiles/TempRAW.txt")));
@@ -299,7 +302,8 @@ int main(int argc, char** argv) {
   };
   if (args.contains(QStringLiteral("--clients")))
     return RunClients(int(option(QStringLiteral("--clients"), 1)),
-                      quint16(option(QStringLiteral("--port"), 0)));
+                      quint16(option(QStringLiteral("--port"), 0)),
+                      option(QStringLiteral("--last-seconds"), 0));
   const double seconds = option(QStringLiteral("--seconds"), 20);
 
   const Phase baseline = RunPhase(nullptr, 0, seconds, args[0]);
