@@ -20,12 +20,13 @@ bool ReadServeOption(const CommandLineRequest& request, std::optional<LiveViewAd
 HeadlessLiveView::HeadlessLiveView(const LiveViewAddress& address,
                                    const HeadlessRecording& recording, QTextStream& err)
     : server_(std::make_unique<LiveViewServer>()) {
+  feed_ = std::make_unique<LiveViewFeed>(recording.recorder(), recording.settings(), *server_);
   if (!server_->Start(address)) {
+    feed_.reset();
     err << LiveViewFailureText(LiveViewAddressText(address), server_->ErrorText())
         << QStringLiteral(". Recording without it.") << Qt::endl;
     return;
   }
-  feed_ = std::make_unique<LiveViewFeed>(recording.recorder(), recording.settings(), *server_);
   err << LiveViewAnnouncement(*server_) << Qt::endl;
 }
 

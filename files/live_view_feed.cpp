@@ -9,8 +9,10 @@
 
 namespace {
 // The recorder tells of its readings and of a lost line, but not of being
-// started or stopped, nor is the menu's fuel a signal: their state is looked
-// at this often as well, which is soon enough for a page that shows it.
+// started or stopped, nor is the menu's fuel a signal: while anybody watches,
+// their state is looked at this often as well, which is soon enough for a
+// page that shows it. Nobody watching, nothing wakes the program for it (a
+// read waiting on a silent line sleeps through).
 constexpr int kLookMilliseconds = 250;
 }  // namespace
 
@@ -29,8 +31,16 @@ LiveViewFeed::LiveViewFeed(const Recorder& recorder, const AppState& settings,
   connect(&recorder_, &Recorder::LineLost, this, &LiveViewFeed::Refresh);
   connect(&recorder_, &Recorder::GaveUp, this, &LiveViewFeed::Refresh);
   connect(&recorder_, &Recorder::StatusText, this, &LiveViewFeed::Refresh);
+  connect(&server_, &LiveViewServer::ClientCountChanged, this, [this](int count) {
+    if (count > 0)
+      look_.start(kLookMilliseconds, Qt::CoarseTimer, this);
+    else
+      look_.stop();
+  });
+  // After the new client's first message, which holds the state as last told.
+  connect(&server_, &LiveViewServer::ClientCountChanged, this, &LiveViewFeed::Refresh,
+          Qt::QueuedConnection);
   Refresh();
-  look_.start(kLookMilliseconds, Qt::CoarseTimer, this);
 }
 
 void LiveViewFeed::Refresh() {

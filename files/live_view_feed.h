@@ -26,7 +26,8 @@ class LiveViewFeed : public QObject {
                QObject* parent = nullptr);
 
   // Tells the server the state and settings as they are now (the server
-  // passes on only what changed).
+  // passes on only what changed). Call it before the server starts, so its
+  // first clients hear the state as it is.
   void Refresh();
 
  protected:

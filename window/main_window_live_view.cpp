@@ -13,6 +13,7 @@ void MainWindow::WireLiveView() {
 }
 
 QString MainWindow::StartLiveView(const std::optional<LiveViewAddress>& commandLine) {
+  liveViewFeed_->Refresh();
   if (commandLine) {
     // For this run only: the dialog's kept choice stays as it is.
     if (!liveView_->Start(*commandLine))
@@ -28,6 +29,7 @@ QString MainWindow::StartLiveView(const std::optional<LiveViewAddress>& commandL
 }
 
 void MainWindow::mnuLiveView_Click() {
+  liveViewFeed_->Refresh();
   if (!frmLiveView) {
     frmLiveView = new LiveViewDialog(*liveView_, OwnSettingsPath(sv.folders), this);
     frmLiveView->setAttribute(Qt::WA_DeleteOnClose);

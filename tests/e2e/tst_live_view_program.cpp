@@ -44,10 +44,12 @@ struct Recording {
   }
   QString Path(const QString& relative) const { return QDir(folder.path()).filePath(relative); }
 
-  bool Plug() {
+  bool Plug(double unplugAfterSeconds = 0, double replugAfterSeconds = 0) {
     LoggerSimulator::Options options;
     options.model = LoggerSimulator::kRqM9;
     options.warmupSeconds = 0;
+    options.unplugAfterSeconds = unplugAfterSeconds;
+    options.replugAfterSeconds = replugAfterSeconds;
     options.linkPath = Path(QStringLiteral("ports/com1"));
     return sim.Start(options);
   }
@@ -154,6 +156,7 @@ class TstLiveViewProgram : public QObject {
   Q_OBJECT
  private slots:
   void streamSaysWhatStandardOutputSays();
+  void stateFollowsTheLogger();
   void security_data();
   void security();
   void portInUseRecordsWithoutIt();
@@ -198,6 +201,33 @@ void TstLiveViewProgram::streamSaysWhatStandardOutputSays() {
     streamed << LineOf(message);
   }
   QCOMPARE(streamed, r.Printed());
+}
+
+void TstLiveViewProgram::stateFollowsTheLogger() {
+  Recording r;
+  QVERIFY(r.copied);
+  // Unplugged after 4 seconds and back 3 seconds later.
+  QVERIFY2(r.Plug(4, 3), qPrintable(r.sim.ErrorText()));
+  QVERIFY(
+      r.Run(QStringLiteral("127.0.0.1:0"), {QStringLiteral("--seconds"), QStringLiteral("12")}));
+  const QUrl page = r.WaitForAddress();
+  QVERIFY2(page.isValid(), qPrintable(r.Err()));
+  StreamClient client(StreamUrl(page));
+  QVERIFY(client.WaitForMessages(1));
+  QTRY_VERIFY_WITH_TIMEOUT(r.program.state() == QProcess::NotRunning, 60000);
+  QCOMPARE(r.program.exitCode(), 0);
+  // The changes of state, each once, in order; no reading while the logger is away.
+  QStringList states;
+  for (const QJsonObject& message : client.messages) {
+    if (!message.contains(QStringLiteral("state"))) continue;  // the settings
+    const QString state = message.value(QStringLiteral("state")).toString();
+    if (states.isEmpty() || states.constLast() != state) states << state;
+    if (message.contains(QStringLiteral("reading"))) QCOMPARE(state, QStringLiteral("recording"));
+  }
+  if (states.constFirst() != QStringLiteral("recording")) states.removeFirst();
+  QVERIFY2(states == (QStringList{QStringLiteral("recording"), QStringLiteral("waiting"),
+                                  QStringLiteral("recording"), QStringLiteral("stopped")}),
+           qPrintable(states.join(u' ') + QStringLiteral(" / ") + r.Err()));
 }
 
 void TstLiveViewProgram::security_data() {

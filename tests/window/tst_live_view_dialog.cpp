@@ -1,6 +1,7 @@
 // Options > Live View in Browser... in a real window: on and off, this
 // computer or the network, the address shown, its QR code read back by a
-// real decoder (zbarimg), and the choice kept in AFDataLogger.ini alone.
+// real decoder (zbarimg), and the choice kept in AFDataLogger.ini alone; and
+// the window's recording reaching the stream.
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -13,8 +14,10 @@
 #include <QTest>
 
 #include "base/program_folders.h"
+#include "base/reading_line.h"
 #include "display/live_view_server.h"
 #include "files/live_view_choice.h"
+#include "sim/logger_sim.h"
 #include "tests/support/live_view_probe.h"
 #include "tests/support/window_fixture.h"
 #include "window/live_view_dialog.h"
@@ -56,6 +59,7 @@ class TstLiveViewDialog : public QObject {
   void onAndOff();
   void keptAddressSurvivesARestart();
   void takenPortIsSaid();
+  void recordingReachesTheStream();
 };
 
 void TstLiveViewDialog::initTestCase() {
@@ -206,6 +210,54 @@ void TstLiveViewDialog::takenPortIsSaid() {
   QVERIFY(w.liveView().IsRunning());
   QCOMPARE(w.liveView().Port(), quint16(port->value()));
   QVERIFY(!dialog->Address().isEmpty());
+}
+
+void TstLiveViewDialog::recordingReachesTheStream() {
+  WindowFixture f;
+  LoggerSimulator sim;
+  LoggerSimulator::Options options;
+  options.model = kLoggerRQG7;
+  options.warmupSeconds = 0;
+  options.framesPerSecond = 20;
+  options.linkPath = f.Path(QStringLiteral("ports/com1"));
+  QVERIFY2(sim.Start(options), qPrintable(sim.ErrorText()));
+  MainWindow& w = f.Start(400);
+  w.state().loggerModel = kLoggerRQG7;
+  w.state().recordToFile = 1;
+  w.state().comPorts[0] = 1;
+  QVERIFY(w.StartLiveView(LiveViewAddress{}).startsWith(QStringLiteral("Live view: http://")));
+  StreamClient client(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(w.liveView().Port())));
+  QVERIFY(client.WaitForMessages(1));
+  QCOMPARE(client.messages[0].value(QStringLiteral("state")).toString(), QStringLiteral("stopped"));
+
+  // Start, six passes by hand, Stop.
+  w.Command1_Click(0);
+  w.Timer1->stop();
+  for (int i = 0; i < 6; ++i) {
+    f.clock.Advance(0.1);
+    w.Timer1_Timer();
+  }
+  f.prompts.Answer(PromptAnswer::No);  // the raw file's review question
+  w.Command1_Click(1);
+  QTRY_COMPARE_WITH_TIMEOUT(client.messages.last().value(QStringLiteral("state")).toString(),
+                            QStringLiteral("stopped"), 20000);
+  QStringList streamed;
+  QStringList states;
+  for (const QJsonObject& message : client.messages.mid(1)) {
+    if (message.contains(QStringLiteral("reading")))
+      streamed << ReadingLineText(ElapsedTimeText(message.value(QStringLiteral("time")).toDouble()),
+                                  message.value(QStringLiteral("reading")).toString());
+    else
+      states << message.value(QStringLiteral("state")).toString();
+  }
+  // The rows of the list, as the raw file has them, and the state around them.
+  QCOMPARE(streamed, w.List1->Rows());
+  QVERIFY2(streamed.size() >= 3, qPrintable(streamed.join(u'|')));
+  QFile raw(w.recorder().RawPath());
+  QVERIFY(raw.open(QIODevice::ReadOnly));
+  QCOMPARE(QString::fromLatin1(raw.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+           streamed);
+  QCOMPARE(states, (QStringList{QStringLiteral("recording"), QStringLiteral("stopped")}));
 }
 
 QTEST_MAIN(TstLiveViewDialog)
