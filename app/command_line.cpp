@@ -102,6 +102,14 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
                      "ended) as a data file, to --save FILE or into the data folder, prints "
                      "its path and ends; no window."));
   parser.addOption(recover);
+  const QCommandLineOption serve(
+      QStringLiteral("serve"),
+      QStringLiteral("With the window or --record: shows the gauge and the chart in a browser at "
+                     "[ADDR:]PORT. PORT alone is this computer only; any other ADDR (0.0.0.0 "
+                     "for every network) needs the address printed on standard error, token "
+                     "and all."),
+      QStringLiteral("[ADDR:]PORT"));
+  parser.addOption(serve);
 
   CommandLineRequest request;
   if (!parser.parse(arguments)) {
@@ -123,6 +131,14 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
                    QCoreApplication::applicationVersion() + QLatin1Char('\n');
     return request;
   }
+  if (parser.isSet(serve) &&
+      (parser.isSet(recover) || parser.isSet(exportOption) || parser.isSet(report))) {
+    request.action = CommandLineRequest::Action::Fail;
+    request.text = QStringLiteral("--serve goes with --record or the window.");
+    request.exitCode = 2;
+    return request;
+  }
+  request.serve = parser.value(serve);
   if (parser.isSet(recover)) {
     request.action = CommandLineRequest::Action::Fail;
     for (const QCommandLineOption& other : {record.record, exportOption, report}) {

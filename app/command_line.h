@@ -21,6 +21,9 @@ struct CommandLineRequest {
   QString exportFormat;
   QString dataFile;
   QString outputFile;
+  // Run, Record: the live view's address as --serve gave it ("[ADDR:]PORT",
+  // read by ParseLiveViewAddress); empty when not asked for.
+  QString serve;
   // Run: the data file to open after start-up as an absolute path; empty for none.
   QString fileToOpen;
   // ShowText: help or version, for standard output. Fail: why, for standard error.

@@ -4,9 +4,11 @@
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "acquisition/qt_serial_port.h"
 #include "app/headless_recording.h"
+#include "app/live_view_option.h"
 #include "app/stop_signals.h"
 #include "base/console_prompts.h"
 #include "base/fuel_settings.h"
@@ -35,6 +37,17 @@ int RunRecording(const CommandLineRequest& request, const ProgramFolders& folder
   QtSerialPort port(folders.work);
   if (!request.recordDevice.isEmpty()) port.SetDevicePath(request.recordDevice);
   HeadlessRecording recording(options, &port, prompts, clock, out);
+  // After the recording's own printing is wired, so a line is on standard
+  // output before a browser sees it.
+  std::optional<LiveViewAddress> serve;
+  QString serveError;
+  ReadServeOption(request, serve, serveError);
+  std::unique_ptr<HeadlessLiveView> liveView;
+  if (serve) {
+    liveView = std::make_unique<HeadlessLiveView>(*serve, recording, err);
+    QObject::connect(&recording, &HeadlessRecording::Finished, QCoreApplication::instance(),
+                     [&liveView] { liveView->Finish(); });
+  }
   StopSignals stopSignals;
   QObject::connect(&stopSignals, &StopSignals::StopAsked, &recording, &HeadlessRecording::Stop);
   QObject::connect(&recording, &HeadlessRecording::Finished, QCoreApplication::instance(),

@@ -52,6 +52,11 @@ class HeadlessRecording : public QObject {
   // Ends the recording after the read under way (a signal, or --seconds).
   void Stop();
 
+  // What the live view follows: the recorder's lines and state, and the
+  // settings it records with.
+  const Recorder& recorder() const { return recorder_; }
+  const AppState& settings() const { return st_; }
+
  signals:
   void Finished(int exitCode);
 

@@ -6,6 +6,7 @@
 #include "acquisition/qt_serial_port.h"
 #include "app/command_line.h"
 #include "app/headless_main.h"
+#include "app/live_view_option.h"
 #include "base/program_folders.h"
 #include "base/qt_launcher.h"
 #include "base/qt_prompts.h"
@@ -21,8 +22,16 @@ int main(int argc, char* argv[]) {
   // needs one, not even a slip on the command line.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const ApplicationKind kind = ApplicationKindFor(ParseCommandLine(arguments, QDir::currentPath()),
-                                                  WindowSystemNamed(arguments));
+  const CommandLineRequest asked = ParseCommandLine(arguments, QDir::currentPath());
+  std::optional<LiveViewAddress> serve;
+  QString serveError;
+  if ((asked.action == CommandLineRequest::Action::Run ||
+       asked.action == CommandLineRequest::Action::Record) &&
+      !ReadServeOption(asked, serve, serveError)) {
+    std::fputs(qPrintable(serveError + u'\n'), stderr);
+    return 1;
+  }
+  const ApplicationKind kind = ApplicationKindFor(asked, WindowSystemNamed(arguments));
   // The report draws text, which needs fonts, but never a screen.
   if (kind == ApplicationKind::OffscreenGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,6 +73,8 @@ int main(int argc, char* argv[]) {
   QObject::connect(&window, &MainWindow::ProgramEnded, app.get(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
   window.StartUp();
+  if (const QString line = window.StartLiveView(serve); !line.isEmpty())
+    std::fputs(qPrintable(line + u'\n'), stderr);
   window.show();
   // Before anything else, a recording a dead program left is offered back.
   QMetaObject::invokeMethod(

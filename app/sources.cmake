@@ -6,4 +6,5 @@ list(APPEND AFLOG_CORE_SOURCES
 )
 list(APPEND AFLOG_UI_SOURCES
   app/headless_main.cpp
+  app/live_view_option.cpp
 )

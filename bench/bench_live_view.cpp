@@ -11,13 +11,22 @@
 
 //   bench_live_view --clients N --port P  the clients' process it starts
 //
+// A last phase records from the simulator with the real program
+// (--record --serve, beside this benchmark's folder) while 40 clients
+// watch, and compares its raw file with what it printed.
+//
 // The figures are printed one per line: "latency median ...", "CPU with N
 // clients ...", "publishing with N clients ...".
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
 #include <algorithm>
@@ -74,11 +83,19 @@ double Percentile(std::vector<double> values, double fraction) {
 
 // The clients' side: N streams, each message stamped as it arrives; when all
 // have heard the closing "stopped", one line per reading message goes out:
-// "client time nanoseconds".
-int RunClients(int count, quint16 port) {
+// "client time nanoseconds". With `lastSeconds` above 0 they give up
+// waiting after that long, so a program that has ended without a word does
+// not leave them waiting.
+int RunClients(int count, quint16 port, double lastSeconds) {
   std::vector<std::unique_ptr<QWebSocket>> clients;
   QByteArray records;
   int finished = 0;
+  std::vector<bool> done(size_t(count), false);
+  const auto finish = [&](int c) {
+    if (done[size_t(c)]) return;
+    done[size_t(c)] = true;
+    if (++finished == count) QCoreApplication::quit();
+  };
   const QUrl url(QStringLiteral("ws://127.0.0.1:%1/live").arg(port));
   for (int c = 0; c < count; ++c) {
     clients.push_back(std::make_unique<QWebSocket>());
@@ -92,11 +109,13 @@ int RunClients(int count, quint16 port) {
                    ' ' + QByteArray::number(now) + '\n';
       } else if (!message.contains(QStringLiteral("history")) &&
                  message.value(QStringLiteral("state")).toString() == QStringLiteral("stopped")) {
-        if (++finished == count) QCoreApplication::quit();
+        finish(c);
       }
     });
+
     socket->open(url);
   }
+  if (lastSeconds > 0) QTimer::singleShot(int(lastSeconds * 1000), &QCoreApplication::quit);
   QCoreApplication::exec();
   std::fwrite(records.constData(), 1, size_t(records.size()), stdout);
   return 0;
@@ -177,6 +196,101 @@ Phase RunPhase(LiveViewServer* server, int clients, double seconds, const QStrin
   return phase;
 }
 
+QStringList FileLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.constLast().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// The real program records the simulator for `seconds` with `clients`
+// watching: is every reading in the raw file, on time, and at every client?
+bool RunProgramPhase(int clients, double seconds, const QString& self) {
+  QTemporaryDir folder;
+  const QDir dir(folder.path());
+  const QString program = dir.filePath(QStringLiteral("AFDataLogger"));
+  dir.mkpath(QStringLiteral("ports"));
+  if (!QFile::copy(QFileInfo(self).absolutePath() + QStringLiteral("/../AFDataLogger"), program) ||
+      !QFile::copy(QStringLiteral(AFLOG_SOURCE_DIR "/resources/demo-AFConfig.qmr"),
+                   dir.filePath(QStringLiteral("AFConfig.qmr")))) {
+    std::fprintf(stderr, "the program or its settings could not be copied\n");
+    return false;
+  }
+  LoggerSimulator sim;
+  LoggerSimulator::Options options;
+  options.model = LoggerSimulator::kRqM9;
+  options.warmupSeconds = 0;
+  options.linkPath = dir.filePath(QStringLiteral("ports/com1"));
+  if (!sim.Start(options)) {
+    std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.ErrorText()));
+    return false;
+  }
+  QProcess recorder;
+  recorder.setStandardOutputFile(dir.filePath(QStringLiteral("out.txt")));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("DISPLAY"));
+  recorder.setProcessEnvironment(env);
+  recorder.start(program, {QStringLiteral("--record"), QStringLiteral("--serve"),
+                           QStringLiteral("127.0.0.1:0"), QStringLiteral("--seconds"),
+                           QString::number(seconds + 3)});
+  QString err;
+  quint16 port = 0;
+  WaitUntil(
+      [&] {
+        err += QString::fromLocal8Bit(recorder.readAllStandardError());
+        const qsizetype at = err.indexOf(QStringLiteral("Live view: http://127.0.0.1:"));
+        if (at >= 0) port = quint16(err.mid(at + 28).section(u'/', 0, 0).toUInt());
+        return port != 0 || recorder.state() == QProcess::NotRunning;
+      },
+      30000);
+  if (port == 0) {
+    std::fprintf(stderr, "the program did not serve: %s\n", qPrintable(err));
+    return false;
+  }
+  QProcess watchers;
+  watchers.start(self, {QStringLiteral("--clients"), QString::number(clients),
+                        QStringLiteral("--port"), QString::number(port),
+                        QStringLiteral("--last-seconds"), QString::number(seconds + 13)});
+  WaitUntil([&] { return recorder.state() == QProcess::NotRunning; }, int(seconds + 60) * 1000);
+  WaitUntil([&] { return watchers.state() == QProcess::NotRunning; }, 60000);
+  const QStringList raw = FileLines(dir.filePath(QStringLiteral("TCFiles/TempRAW.txt")));
+  QFile outFile(dir.filePath(QStringLiteral("out.txt")));
+  const QStringList printed =
+      outFile.open(QIODevice::ReadOnly)
+          ? QString::fromLatin1(outFile.readAll()).split(u'\n', Qt::SkipEmptyParts)
+          : QStringList();
+  double largestStep = 0;
+  for (qsizetype i = 1; i < raw.size(); ++i)
+    largestStep = std::max(largestStep, raw[i].section(u' ', 0, 0).toDouble() -
+                                            raw[i - 1].section(u' ', 0, 0).toDouble());
+  // How many clients heard each reading, by its time in tenths.
+  QHash<qint64, int> heard;
+  for (const QByteArray& line : watchers.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() == 3) ++heard[qRound64(fields[1].toDouble() * 10)];
+  }
+  // Every line from the first one a client heard on must have reached them all.
+  qint64 expected = 0, reachedAll = 0;
+  bool joined = false;
+  for (const QString& line : raw) {
+    const qint64 tenths = qRound64(line.section(u' ', 0, 0).toDouble() * 10);
+    joined = joined || heard.contains(tenths);
+    if (!joined) continue;
+    ++expected;
+    if (heard.value(tenths) == clients) ++reachedAll;
+  }
+  const bool whole = !raw.isEmpty() && raw == printed && recorder.exitCode() == 0;
+  std::printf(
+      "recording with %d clients: %lld lines in the raw file over %.0f s, %s standard output; "
+      "largest step between two lines %.1f s; %lld of %lld readings since the clients joined "
+      "reached all %d\n",
+      clients, static_cast<long long>(raw.size()), seconds + 3,
+      whole ? "the same as" : "NOT the same as", largestStep, static_cast<long long>(reachedAll),
+      static_cast<long long>(expected), clients);
+  return whole && largestStep < 0.25 && expected > 0 && reachedAll == expected;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,7 +302,8 @@ int main(int argc, char** argv) {
   };
   if (args.contains(QStringLiteral("--clients")))
     return RunClients(int(option(QStringLiteral("--clients"), 1)),
-                      quint16(option(QStringLiteral("--port"), 0)));
+                      quint16(option(QStringLiteral("--port"), 0)),
+                      option(QStringLiteral("--last-seconds"), 0));
   const double seconds = option(QStringLiteral("--seconds"), 20);
 
   const Phase baseline = RunPhase(nullptr, 0, seconds, args[0]);
@@ -228,5 +343,7 @@ int main(int argc, char** argv) {
     if (qint64(phase.latenciesMs.size()) != phase.expected) ok = false;
   }
   std::printf("dropped clients: %d\n", server.DroppedClients());
+  server.Stop();
+  if (!RunProgramPhase(40, seconds, args[0])) ok = false;
   return ok ? 0 : 1;
 }

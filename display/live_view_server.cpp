@@ -235,6 +235,10 @@ void LiveViewServer::PublishState(LiveViewState state) {
   for (QWebSocket* client : QList<QWebSocket*>(clients_)) Send(client, message);
 }
 
+void LiveViewServer::Flush() {
+  for (QWebSocket* client : clients_) client->flush();
+}
+
 int LiveViewServer::ConnectionCount() const { return connections_->Open(); }
 
 int LiveViewServer::RefusedConnections() const { return connections_->Refused(); }

@@ -72,6 +72,10 @@ class LiveViewServer : public QObject {
   // The recorder's state; a change is sent to every client.
   void PublishState(LiveViewState state);
 
+  // Hands what the streams have waiting to the system now, without waiting
+  // for the event loop: the program is about to end.
+  void Flush();
+
   // Streams open now.
   int ClientCount() const { return static_cast<int>(clients_.size()); }
   // TCP connections open now, streams included.

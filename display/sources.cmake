@@ -13,4 +13,5 @@ list(APPEND AFLOG_LIVE_SOURCES
   display/live_view_messages.cpp
   display/live_view_gate.cpp
   display/live_view_server.cpp
+  display/live_view_qr.cpp
 )

@@ -13,3 +13,7 @@ list(APPEND AFLOG_UI_SOURCES
   files/comments_dialog.cpp
   files/mixture_table_window.cpp
 )
+list(APPEND AFLOG_LIVE_SOURCES
+  files/live_view_feed.cpp
+  files/live_view_choice.cpp
+)

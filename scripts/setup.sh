@@ -9,7 +9,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool twm xfonts-base x11-utils imagemagick poppler-utils xdg-utils
   desktop-file-utils appstream dpkg-dev file clang-format help2man lintian
-  chromium
+  chromium libqrencode-dev zbar-tools
 )
 
 missing=()

@@ -26,6 +26,7 @@
 #include "files/comments_dialog.h"
 #include "tools/about_dialog.h"
 #include "tools/seek_dialog.h"
+#include "window/live_view_dialog.h"
 
 // The pictures live in the program's static library, whose resources must be
 // registered by hand.
@@ -105,6 +106,9 @@ void MainWindow::InitActionsConnections() {
   connect(mnuHelpHelp, &QAction::triggered, this, &MainWindow::mnuHelpHelp_Click);
   connect(mnuAbout, &QAction::triggered, this, &MainWindow::mnuAbout_Click);
   connect(mnuWeb, &QAction::triggered, this, &MainWindow::mnuWeb_Click);
+  connect(mnuLiveView, &QAction::triggered, this, &MainWindow::mnuLiveView_Click);
+  // Last, so the window has shown a line before the live view sends it.
+  WireLiveView();
 }
 
 void MainWindow::StartUp() {
@@ -257,7 +261,8 @@ bool MainWindow::IsProgramWindow(const QWindow* window) const {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->windowHandle() != window) continue;
     return widget == this || qobject_cast<CommentsDialog*>(widget) ||
-           qobject_cast<SeekDialog*>(widget) || qobject_cast<AboutDialog*>(widget);
+           qobject_cast<SeekDialog*>(widget) || qobject_cast<AboutDialog*>(widget) ||
+           qobject_cast<LiveViewDialog*>(widget);
   }
   return false;
 }

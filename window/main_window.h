@@ -6,12 +6,14 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <optional>
 
 #include "acquisition/recorder.h"
 #include "base/app_state.h"
 #include "base/reading_log.h"
 #include "base/services.h"
 #include "display/chart_geometry.h"
+#include "display/live_view_messages.h"
 #include "display/reading_list.h"
 
 class QAction;
@@ -29,6 +31,9 @@ struct LineControl;
 struct ShapeControl;
 class CommentsDialog;
 class AboutDialog;
+class LiveViewDialog;
+class LiveViewFeed;
+class LiveViewServer;
 struct SeekContext;
 struct ExchangeRead;
 struct InterruptedRecording;
@@ -160,6 +165,7 @@ class MainWindow : public QMainWindow {
   QMenu* mnuAFSensorType = nullptr;
   QAction *mnuRQG7 = nullptr, *mnuRQM9 = nullptr;
   QAction *mnuDoNotRecordToFile = nullptr, *mnuRecordToFile = nullptr;
+  QAction* mnuLiveView = nullptr;
   QAction* mnuComments = nullptr;
   QMenu* mnuHelp = nullptr;
   QAction *mnuHelpHelp = nullptr, *mnuAbout = nullptr, *mnuWeb = nullptr;
@@ -189,6 +195,7 @@ class MainWindow : public QMainWindow {
   void mnuDoNotRecordToFile_Click();
   void mnuRecordToFile_Click();
   void mnuComments_Click();
+  void mnuLiveView_Click();
   void mnuHelpHelp_Click();
   void mnuAbout_Click();
   void mnuWeb_Click();
@@ -207,6 +214,15 @@ class MainWindow : public QMainWindow {
   // The program's own windows that, when they close, hand activation back.
   QPointer<CommentsDialog> frmComments;
   QPointer<AboutDialog> frmAbout;
+  QPointer<LiveViewDialog> frmLiveView;
+
+  // ---- Live view in a browser ----
+  // The server every logged reading goes to, listening or not.
+  LiveViewServer& liveView() { return *liveView_; }
+  // Starts the live view at start-up: where the command line asks for this
+  // run only, else as the user last left it in the dialog. The line for
+  // standard error: its address, or why it is not on; empty when it is off.
+  QString StartLiveView(const std::optional<LiveViewAddress>& commandLine);
 
  signals:
   // The exit procedure has ended the program; main() quits the application.
@@ -222,6 +238,8 @@ class MainWindow : public QMainWindow {
   void BuildControls();
   void BuildMenus();
   void InitActionsConnections();
+  // Makes the live view's server and feeds it the recorder's lines and state.
+  void WireLiveView();
   void KeepPicture1OutOfSight();
   bool ChooseHighlightedMenuCommand();
   void EndProgram();
@@ -276,4 +294,6 @@ class MainWindow : public QMainWindow {
   bool holdNeedle_ = false;
   // Typed comments are kept beside the raw file once the typing pauses.
   QTimer* commentsKeep_ = nullptr;
+  LiveViewServer* liveView_ = nullptr;  // a child of the window
+  LiveViewFeed* liveViewFeed_ = nullptr;
 };

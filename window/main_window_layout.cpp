@@ -185,6 +185,8 @@ void MainWindow::BuildMenus() {
       action(mnuOptions, "mnuDoNotRecordToFile", QStringLiteral("Do Not Record to a File"), true);
   mnuRecordToFile =
       action(mnuOptions, "mnuRecordToFile", QStringLiteral("Record All Data to File"), true);
+  mnuOptions->addSeparator();
+  mnuLiveView = action(mnuOptions, "mnuLiveView", QStringLiteral("Live View in Browser..."));
 
   mnuComments = menuBar()->addAction(QStringLiteral("Record Comments"));
   mnuComments->setObjectName(QStringLiteral("mnuComments"));

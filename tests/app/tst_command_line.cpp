@@ -22,6 +22,8 @@ class TstCommandLine : public QObject {
   void windowSystemNamed();
   void conversions_data();
   void conversions();
+  void serve_data();
+  void serve();
 };
 
 void TstCommandLine::initTestCase() {
@@ -280,6 +282,35 @@ void TstCommandLine::conversions() {
   else
     QVERIFY2(request.text.contains(textContains), qPrintable(request.text));
   QVERIFY(request.fileToOpen.isEmpty());
+}
+
+void TstCommandLine::serve_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<Action>("action");
+  QTest::addColumn<QString>("serve");  // as given; the program reads the address
+  QTest::newRow("the window with the live view on this computer")
+      << QStringList{"--serve", "8080"} << Action::Run << "8080";
+  QTest::newRow("a recording with the live view on every network")
+      << QStringList{"--record", "--serve", "0.0.0.0:8080"} << Action::Record << "0.0.0.0:8080";
+  QTest::newRow("no --serve: no live view")
+      << QStringList{"--record"} << Action::Record << QString();
+  QTest::newRow("--serve with --export: exit 2")
+      << QStringList{"--export", "csv", "run.qmr", "--serve", "8080"} << Action::Fail << QString();
+  QTest::newRow("--serve with --recover: exit 2")
+      << QStringList{"--recover", "--serve", "8080"} << Action::Fail << QString();
+}
+
+void TstCommandLine::serve() {
+  QFETCH(QStringList, arguments);
+  QFETCH(Action, action);
+  const CommandLineRequest request = ParseCommandLine(
+      QStringList{QStringLiteral("AFDataLogger")} + arguments, QStringLiteral("/home/tuner"));
+  QCOMPARE(request.action, action);
+  QTEST(request.serve, "serve");
+  if (action == Action::Fail) {
+    QCOMPARE(request.text, QStringLiteral("--serve goes with --record or the window."));
+    QCOMPARE(request.exitCode, 2);
+  }
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)

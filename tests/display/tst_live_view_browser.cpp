@@ -131,6 +131,7 @@ class TstLiveViewBrowser : public QObject {
   void needleRule();
   void reconnectFillsGap();
   void tokenGoesToStream();
+  void programPageFollowsTheRecording();
   void screenshots_data();
   void screenshots();
 
@@ -329,6 +330,81 @@ void TstLiveViewBrowser::tokenGoesToStream() {
   QCOMPARE(network.ClientCount(), 1);
   QVERIFY(other.ClosePage());
   QTRY_COMPARE_WITH_TIMEOUT(network.ClientCount(), 0, kWaitMs);
+}
+
+void TstLiveViewBrowser::programPageFollowsTheRecording() {
+  // The real program recording the simulator, as `AFDataLogger --record
+  // --serve 127.0.0.1:0` in a program folder of its own, with no display.
+  QTemporaryDir folder;
+  const QDir dir(folder.path());
+  QVERIFY(dir.mkpath(QStringLiteral("ports")));
+  QVERIFY(QFile::copy(QStringLiteral(AFLOG_BINARY_DIR "/AFDataLogger"),
+                      dir.filePath(QStringLiteral("AFDataLogger"))));
+  QVERIFY(QFile::copy(QStringLiteral(AFLOG_SOURCE_DIR "/resources/demo-AFConfig.qmr"),
+                      dir.filePath(QStringLiteral("AFConfig.qmr"))));
+  LoggerSimulator sim;
+  LoggerSimulator::Options options;
+  options.model = LoggerSimulator::kRqM9;
+  options.warmupSeconds = 0;
+  options.linkPath = dir.filePath(QStringLiteral("ports/com1"));
+  QVERIFY2(sim.Start(options), qPrintable(sim.ErrorText()));
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  program.setProcessEnvironment(env);
+  program.setStandardOutputFile(dir.filePath(QStringLiteral("out.txt")));
+  program.start(
+      dir.filePath(QStringLiteral("AFDataLogger")),
+      {QStringLiteral("--record"), QStringLiteral("--serve"), QStringLiteral("127.0.0.1:0")});
+  QVERIFY(program.waitForStarted(kWaitMs));
+  QString err;
+  QString url;
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        err += QString::fromLocal8Bit(program.readAllStandardError());
+        const qsizetype at = err.indexOf(QStringLiteral("Live view: "));
+        if (at >= 0 && err.indexOf(u'\n', at) > at)
+          url = err.mid(at + 11, err.indexOf(u'\n', at) - at - 11);
+        return !url.isEmpty();
+      },
+      kWaitMs));
+  // The readings the program printed, as their reading texts.
+  const auto printed = [&] {
+    QFile out(dir.filePath(QStringLiteral("out.txt")));
+    QStringList readings;
+    if (!out.open(QIODevice::ReadOnly)) return readings;
+    for (const QString& line : QString::fromLatin1(out.readAll()).split(u'\n', Qt::SkipEmptyParts))
+      readings << line.section(QStringLiteral("   "), 1);
+    return readings;
+  };
+
+  DevTools other;
+  QFile file(profile_.filePath(QStringLiteral("DevToolsActivePort")));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  QVERIFY(other.Open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(lines[0], lines[1]))));
+  QVERIFY(other.OpenPage(url));
+  QVERIFY(other.WaitForText(QStringLiteral("state"), QStringLiteral("Recording")));
+  QCOMPARE(other.Text(QStringLiteral("unit")), QStringLiteral("AFR"));
+  // The readout changes as the simulator's readings come, each one a line
+  // the program printed.
+  QStringList seen;
+  QVERIFY2(QTest::qWaitFor(
+               [&] {
+                 const QString shown = other.Text(QStringLiteral("reading"));
+                 if (!shown.isEmpty() && (seen.isEmpty() || seen.constLast() != shown))
+                   seen << shown;
+                 return seen.size() >= 5;
+               },
+               kWaitMs),
+           qPrintable(seen.join(u' ')));
+  const QStringList readings = printed();
+  for (const QString& shown : seen) QVERIFY2(readings.contains(shown), qPrintable(shown));
+  QVERIFY(other.ClosePage());
+  program.terminate();
+  QVERIFY(program.waitForFinished(kWaitMs));
+  QCOMPARE(program.exitCode(), 0);
 }
 
 void TstLiveViewBrowser::screenshots_data() {

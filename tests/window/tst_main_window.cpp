@@ -123,6 +123,8 @@ void TstMainWindow::menuTree() {
       "Options > -",
       "Options > Do Not Record to a File [mnuDoNotRecordToFile, checkable]",
       "Options > Record All Data to File [mnuRecordToFile, checkable]",
+      "Options > -",
+      "Options > Live View in Browser... [mnuLiveView]",
       "Record Comments [mnuComments]",
       "Help [mnuHelp]",
       "Help > Help [mnuHelpHelp]",
