@@ -18,6 +18,7 @@
 #include "base/reading_log.h"
 #include "display/engine_panel.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 #include "files/exchange_file.h"
 #include "tests/support/window_fixture.h"
 
@@ -129,6 +130,7 @@ class TstEngineRecording : public QObject {
   void adapterMissingOrItsFileUnwritable_data();
   void adapterMissingOrItsFileUnwritable();
   void killedRecordingComesBackWithItsEngineData();
+  void windowRecordsShowsAndSavesTheEngine();
 };
 
 void TstEngineRecording::idleAndPullRowsHaveTheirEngineValues() {
@@ -320,6 +322,76 @@ void TstEngineRecording::killedRecordingComesBackWithItsEngineData() {
                         [](const EngineValues& v) { return !v.IsEmpty(); }) > 10);
   // The engine file went aside with the raw file it belongs to.
   QVERIFY(!QFile::exists(rig.Path(QStringLiteral("TCFiles/TempRAW.engine.csv"))));
+}
+
+void TstEngineRecording::windowRecordsShowsAndSavesTheEngine() {
+  WindowFixture f;
+  QProcess sim;
+  sim.start(
+      QStringLiteral(AFLOG_BINARY_DIR "/sim/afsim"),
+      {QStringLiteral("--link"), f.Path(QStringLiteral("ports/com1")), QStringLiteral("--obd"),
+       QStringLiteral("--obd-link"), f.Path(QStringLiteral("ports/com2")),
+       QStringLiteral("--start-at"), QString::number(kStartAtSeconds), QStringLiteral("--duration"),
+       QStringLiteral("120")});
+  QVERIFY(sim.waitForStarted());
+  QVERIFY(WaitFor([&] { return sim.peek(4096).count('\n') >= 2; }, 10));
+  MainWindow& w = f.Start(400);
+  w.state().loggerModel = kLoggerRQG7;
+  w.state().recordToFile = 1;
+  w.state().comPorts[0] = 1;
+  w.recorder().SetEngineSource(EngineSource{QString(), 2});
+
+  w.Command1_Click(0);
+  w.Timer1->stop();
+  // The passes by hand, a tenth of a second of the window's clock each, while
+  // the adapter answers in real time on its own.
+  QDeadlineTimer deadline(12000);
+  while (!deadline.hasExpired()) {
+    f.clock.Advance(0.1);
+    w.Timer1_Timer();
+    QTest::qWait(100);
+  }
+  f.prompts.Answer(PromptAnswer::No);  // no look at the raw file
+  w.Command1_Click(1);
+  sim.kill();
+  sim.waitForFinished(5000);
+
+  const ReadingLog& log = w.List1->Log();
+  QVERIFY(log.HasEngine());
+  qsizetype tipIn = -1;
+  for (qsizetype i = 0; i < log.Count() && tipIn < 0; ++i)
+    if (log.Engine(i)[EngineChannel::Throttle].value_or(0) > 50) tipIn = i;
+  QVERIFY2(tipIn > 0, qPrintable(log.Text()));
+  int idle = 0, pull = 0;
+  for (qsizetype i = 0; i < log.Count(); ++i) {
+    const EngineValues engine = log.Engine(i);
+    if (engine.IsEmpty()) continue;
+    const double rpm = engine[EngineChannel::Rpm].value_or(-1);
+    const double tps = engine[EngineChannel::Throttle].value_or(-1);
+    const QString& line = log.Row(i)->text();
+    if (i < tipIn - 5) {
+      QVERIFY2(rpm > 0 && rpm < 1000 && tps >= 0 && tps < 5 && Reading(line) > 14,
+               qPrintable(line));
+      ++idle;
+    } else if (i > tipIn + 10) {
+      QVERIFY2(rpm > 1500 && tps > 90 && Reading(line) < 13.5, qPrintable(line));
+      ++pull;
+    }
+  }
+  QVERIFY2(idle >= 3 && pull >= 10, qPrintable(QStringLiteral("%1 %2").arg(idle).arg(pull)));
+  auto* panel = w.findChild<EnginePanel*>(QStringLiteral("EnginePanel"));
+  QVERIFY(panel);
+  QCOMPARE(panel->text(), EnginePanelText(log.Engine(log.Count() - 1)));
+
+  // The engine file beside the raw file holds what the window holds, and
+  // Save As puts the same beside the data file.
+  const QByteArray companion = EngineBytesOfLog(log);
+  QCOMPARE(ReadAll(w.recorder().EnginePath()), companion);
+  const QString saved = f.Path(QStringLiteral("AFFiles/pull.qmr"));
+  f.prompts.ChooseFile(saved);
+  w.SaveAs();
+  QCOMPARE(ReadAll(saved + QStringLiteral(".engine.csv")), companion);
+  QCOMPARE(w.state().dataChanged, qint16(0));
 }
 
 QTEST_MAIN(TstEngineRecording)
