@@ -251,9 +251,11 @@ void TstEngineRecording::adapterMissingOrItsFileUnwritable_data() {
   QTest::addColumn<QByteArray>("told");
   QTest::addColumn<bool>("saved");
   QTest::newRow("no device at the adapter's path")
-      << QStringLiteral("/dev/no-such-adapter") << false << QByteArray() << false;
+      << QStringLiteral("/dev/no-such-adapter") << false
+      << QByteArray("Engine data: no OBD-II adapter answers on /dev/no-such-adapter") << false;
   QTest::newRow("a pipe where the adapter should be")
-      << QStringLiteral("pipe") << false << QByteArray() << false;
+      << QStringLiteral("pipe") << false << QByteArray("Engine data: no OBD-II adapter answers on")
+      << false;
   QTest::newRow("the engine file on a full disk")
       << QStringLiteral("2") << true << QByteArray("The engine data file could not be written")
       << true;
