@@ -30,6 +30,13 @@ EnginePanel::EnginePanel(const QRect& place, QWidget* parent) : QLabel(parent) {
 }
 
 void EnginePanel::Show(const EngineValues& engine) {
-  const QString text = EnginePanelText(engine);
+  values_ = EnginePanelText(engine);
+  const QString& text = values_.isEmpty() ? status_ : values_;
+  if (text != this->text()) setText(text);
+}
+
+void EnginePanel::SetStatus(const QString& status) {
+  status_ = status;
+  const QString& text = values_.isEmpty() ? status_ : values_;
   if (text != this->text()) setText(text);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's state beside the reading shown: rpm, load and throttle of the
 // newest reading while recording, of the chosen one under the review cursor.
-// Empty while the recording or file has no engine data.
+// Without values it shows what the adapter is doing, when one is chosen.
 #include <QLabel>
 #include <QString>
 
@@ -16,4 +16,11 @@ class EnginePanel : public QLabel {
  public:
   explicit EnginePanel(const QRect& place, QWidget* parent = nullptr);
   void Show(const EngineValues& engine);
+  // What the adapter is doing ("Engine: no adapter"), shown while a reading
+  // has no values; empty for nothing.
+  void SetStatus(const QString& status);
+
+ private:
+  QString values_;
+  QString status_;
 };

@@ -267,6 +267,8 @@ class MainWindow : public QMainWindow {
   // ---- Engine data (main_window_engine.cpp) ----
   // The adapter's port as the program's own settings file keeps it.
   void LoadEngineChoice();
+  // The panel tells what the adapter does while no values come.
+  void WatchEngineAdapter();
   // Beside the data file just written: its engine data, or no stale ones.
   // False (after saying so) when they could not be.
   bool SaveEngineWithDataFile();
@@ -294,6 +296,7 @@ class MainWindow : public QMainWindow {
   // The engine data the next replot gives its rows: an opened file's (empty
   // for none), or, when not set, those the rows had before it.
   std::optional<QByteArray> engineForReplot_;
+  bool engineAdapterWatched_ = false;  // the recorder makes its adapter once
   bool ended_ = false;
   bool ending_ = false;
   bool firstActivationDone_ = false;  // the first activation or showing has run Activate

@@ -4,6 +4,7 @@
 // saved, opened and replotted with its data file.
 #include <QApplication>
 
+#include "acquisition/obd_adapter.h"
 #include "acquisition/port_identity.h"
 #include "acquisition/recorder.h"
 #include "base/engine_file.h"
@@ -13,8 +14,35 @@
 #include "files/engine_beside.h"
 #include "window/main_window.h"
 
+namespace {
+// The adapter's state in a few words, for the panel while no values come.
+QString AdapterStatusText(ObdAdapter::State state) {
+  switch (state) {
+    case ObdAdapter::State::Connecting:
+      return QStringLiteral("Engine: connecting");
+    case ObdAdapter::State::NoVehicle:
+      return QStringLiteral("Engine: car not answering");
+    case ObdAdapter::State::Lost:
+      return QStringLiteral("Engine: no adapter");
+    case ObdAdapter::State::Polling:
+    case ObdAdapter::State::Stopped:
+      break;
+  }
+  return QString();
+}
+}  // namespace
+
 void MainWindow::LoadEngineChoice() {
   recorder_->SetEngineSource(ReadEngineSource(OwnSettingsPath(sv.folders)));
+  WatchEngineAdapter();
+}
+
+void MainWindow::WatchEngineAdapter() {
+  ObdAdapter* adapter = recorder_->EngineAdapter();
+  if (!adapter || engineAdapterWatched_) return;
+  engineAdapterWatched_ = true;
+  connect(adapter, &ObdAdapter::StateChanged, enginePanel_,
+          [this](ObdAdapter::State state) { enginePanel_->SetStatus(AdapterStatusText(state)); });
 }
 
 void MainWindow::mnuComPortEngine_Click() {
@@ -42,6 +70,7 @@ void MainWindow::mnuComPortEngine_Click() {
       continue;
     }
     recorder_->SetEngineSource(*chosen);
+    WatchEngineAdapter();
     if (!WriteEngineSource(OwnSettingsPath(sv.folders), *chosen))
       sv.prompts->Message(
           QStringLiteral("The choice could not be kept in %1; it holds until the program ends.")
