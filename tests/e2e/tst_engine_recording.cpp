@@ -131,6 +131,7 @@ class TstEngineRecording : public QObject {
   void adapterMissingOrItsFileUnwritable();
   void killedRecordingComesBackWithItsEngineData();
   void windowRecordsShowsAndSavesTheEngine();
+  void recordingWithoutAdapterLeavesNoEngineFileOfAnEarlierOne();
 };
 
 void TstEngineRecording::idleAndPullRowsHaveTheirEngineValues() {
@@ -394,6 +395,21 @@ void TstEngineRecording::windowRecordsShowsAndSavesTheEngine() {
   w.SaveAs();
   QCOMPARE(ReadAll(saved + QStringLiteral(".engine.csv")), companion);
   QCOMPARE(w.state().dataChanged, qint16(0));
+}
+
+void TstEngineRecording::recordingWithoutAdapterLeavesNoEngineFileOfAnEarlierOne() {
+  Rig rig;
+  QVERIFY(rig.copied);
+  QVERIFY(rig.StartSimulator());
+  QCOMPARE(rig.Record(5, QStringLiteral("2")), 0);
+  QVERIFY(QFile::exists(rig.Path(QStringLiteral("run.qmr.engine.csv"))));
+  QVERIFY(QFile::exists(rig.Path(QStringLiteral("TCFiles/TempRAW.engine.csv"))));
+  // The same names again without an adapter: the engine data of the first
+  // recording would be paired with this one's times.
+  QCOMPARE(rig.Record(3, QStringLiteral("None")), 0);
+  QVERIFY(SavedLines(ReadAll(rig.Path(QStringLiteral("run.qmr")))).size() > 10);
+  QVERIFY(!QFile::exists(rig.Path(QStringLiteral("run.qmr.engine.csv"))));
+  QVERIFY(!QFile::exists(rig.Path(QStringLiteral("TCFiles/TempRAW.engine.csv"))));
 }
 
 QTEST_MAIN(TstEngineRecording)
