@@ -9,10 +9,12 @@
 #include <unistd.h>
 #endif
 
+#include "acquisition/obd_adapter.h"
 #include "acquisition/port_names.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/serial_port.h"
 #include "base/clock.h"
+#include "base/engine_file.h"
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "base/paths.h"
@@ -20,6 +22,7 @@
 #include "base/prompts.h"
 #include "base/settings_file.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 
 QString SavePlaceProblem(const QString& path) {
   const QFileInfo file(path);
@@ -62,7 +65,15 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       clock_(clock),
       recorder_(st_, port, prompts, clock, options_.workFolder),
       out_(out) {
-  connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
+  connect(&recorder_, &Recorder::LineLogged, this,
+          [this](const QString& line, double, const QString&, const EngineValues& engine) {
+            engineRows_ += EngineCompanionRow(line, engine);
+            OnLine(line);
+          });
+  recorder_.SetEngineSource(options_.engineSource.value_or(EngineSource{}));
+  if (ObdAdapter* adapter = recorder_.EngineAdapter())
+    connect(adapter, &ObdAdapter::StateChanged, this,
+            [this, adapter](ObdAdapter::State state) { TellEngineState(*adapter, state); });
   // Nobody is there to answer the switch question: the text on the line tells
   // the model better than a setting or an option does.
   recorder_.SetSwitchModelWithoutAsking(true);
@@ -147,6 +158,25 @@ void HeadlessRecording::Tick() {
   if (recorder_.StopFlag() == 1) Finish(kExitLoggerLost);
 }
 
+void HeadlessRecording::TellEngineState(const ObdAdapter& adapter, ObdAdapter::State state) {
+  // One line when values begin to come and one when they stop; the retries
+  // in between say nothing new.
+  QString text;
+  if (state == ObdAdapter::State::Polling)
+    text = QStringLiteral("Engine data: the OBD-II adapter on %1 answers (%2 baud).")
+               .arg(adapter.DeviceName())
+               .arg(adapter.Baud());
+  else if (state == ObdAdapter::State::Lost)
+    text = QStringLiteral("Engine data: no OBD-II adapter answers on %1 (%2); trying again.")
+               .arg(adapter.DeviceName(), adapter.ErrorText());
+  else if (state == ObdAdapter::State::NoVehicle)
+    text = QStringLiteral(
+        "Engine data: the car does not answer the OBD-II adapter (ignition off?); asking again.");
+  if (text.isEmpty() || state == toldEngineState_) return;
+  toldEngineState_ = state;
+  prompts_.Message(text, PromptButtons::Ok, PromptIcon::Information);
+}
+
 void HeadlessRecording::OnLine(const QString& line) {
   log_ += line + recorder_.FrameDelimiter();
   if (outputClosed_) return;
@@ -192,8 +222,17 @@ void HeadlessRecording::Finish(int exitCode) {
 }
 
 bool HeadlessRecording::Save(const QByteArray& bytes) {
+  // The engine data beside whichever data file was written; a failure there
+  // is told, and the exit code says the save was not whole.
+  const auto saveEngine = [this](const QString& dataPath) {
+    const QByteArray engine =
+        engineRows_.isEmpty() ? QByteArray() : EngineCompanionHeader() + engineRows_;
+    const FileResult written = SaveEngineBeside(dataPath, engine);
+    if (!written.ok()) prompts_.Message(EngineNotSavedText(dataPath, written));
+    return written.ok();
+  };
   const FileResult written = SaveWholeFile(options_.saveFile, bytes);
-  if (written.ok()) return true;
+  if (written.ok()) return saveEngine(options_.saveFile);
   // The place was checked at the start, so something changed under the
   // recording (a stick pulled, a disk filled): keep it where the program
   // keeps its data files rather than lose it.
@@ -204,9 +243,10 @@ bool HeadlessRecording::Save(const QByteArray& bytes) {
   const FileResult kept = SaveWholeFile(instead, bytes);
   const QString failed = QStringLiteral("The recording could not be saved to %1: %2.")
                              .arg(options_.saveFile, written.reason);
-  if (kept.ok())
+  if (kept.ok()) {
     prompts_.Message(failed + QStringLiteral("  It was saved to %1 instead.").arg(instead));
-  else
+    saveEngine(instead);
+  } else
     prompts_.Message(
         failed + QStringLiteral("  Nor could it be saved to %1: %2.").arg(instead, kept.reason));
   return false;

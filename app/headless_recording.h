@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <optional>
 
+#include "acquisition/obd_adapter.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
 #include "base/app_state.h"
@@ -30,6 +31,8 @@ struct HeadlessOptions {
   QString saveFile;                   // data file written at the end; none when empty
   // How long a lost logger is waited for; 0 ends the recording at once.
   double reconnectSeconds = Reconnect::kPatienceSeconds;
+  // The OBD-II adapter's port; none for no engine data.
+  std::optional<EngineSource> engineSource;
 };
 
 // Exit codes of a recording without a screen. kExitCannotSave also comes at
@@ -63,6 +66,8 @@ class HeadlessRecording : public QObject {
  private:
   void Tick();
   void OnLine(const QString& line);
+  // The adapter's state, on standard error when it changes what is recorded.
+  void TellEngineState(const ObdAdapter& adapter, ObdAdapter::State state);
   // Takes the model the recorder found on the line: says so, reopens the port
   // at that model's speed and goes on. False when the port will not reopen.
   bool SwitchToFoundModel();
@@ -79,12 +84,15 @@ class HeadlessRecording : public QObject {
   Recorder recorder_;
   QTextStream& out_;
   QString log_;  // every line of the recording, each with its delimiter
+  // The rows of its engine data file, for the lines that have engine values.
+  QByteArray engineRows_;
   bool stopAsked_ = false;
   bool finished_ = false;
   // Standard output went away (its reader ended first): the recording goes
   // on, and its lines go to the raw file and the saved file only.
   bool outputClosed_ = false;
   std::optional<qint16> foundModel_;
+  ObdAdapter::State toldEngineState_ = ObdAdapter::State::Stopped;
   class QTimer* tick_ = nullptr;
 };
 

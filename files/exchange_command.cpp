@@ -6,9 +6,11 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#include "base/engine_file.h"
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 #include "files/review_report.h"
 
 namespace {
@@ -72,6 +74,8 @@ CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
   recording.loggerModel = loaded.read.fileLoggerModel;
   recording.date = loaded.date;
   recording.programName = programName;
+  if (const QByteArray engine = ReadEngineBeside(dataPath); !engine.isEmpty())
+    recording.engine = EngineValuesOf(engine, recording.lines);
   return Write(outputPath, ExchangeBytes(format, recording));
 }
 
@@ -89,6 +93,8 @@ CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath
   content.lines = ReplotRowsOfLog(loaded.read.log);
   content.comments = loaded.read.comments;
   content.programName = programName;
+  if (const QByteArray engine = ReadEngineBeside(dataPath); !engine.isEmpty())
+    content.engine = EngineValuesOf(engine, content.lines);
   const QByteArray pdf = ReviewReportPdf(content);
   if (pdf.isEmpty()) return {1, outputPath + QStringLiteral(": the PDF could not be made")};
   return Write(outputPath, pdf);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <array>
 
+#include "base/engine_values.h"
+
 // The gauge's colour zones, in the order the gauge climbs through them.
 enum ReportZone { kZoneRich = 0, kZoneMiddle = 1, kZoneLean = 2, kZoneCount = 3 };
 
@@ -47,6 +49,9 @@ struct ReportContent {
   qint16 loggerModel = 0;
   qint16 fuelType = 0;
   QStringList lines;  // reading lines
+  // The engine's values beside each line, or none; rpm and throttle, when
+  // there are any, are drawn on the chart with the readings.
+  QList<EngineValues> engine;
   QString comments;
   QString programName;
 };

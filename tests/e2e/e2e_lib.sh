@@ -97,17 +97,18 @@ VIEWER
   chmod +x "$dir/bin/xdg-open"
 }
 
-# start_recording_setup WORK BUILD SRC SEED: a program folder in WORK whose
-# settings select RQ-M9 on port 1 with the raw file on, the simulator linked
-# at its port, a window manager, and the program. Sets `app` (its process id)
-# and `main` (its window).
+# start_recording_setup WORK BUILD SRC SEED [AFSIM-OPTION...]: a program
+# folder in WORK whose settings select RQ-M9 on port 1 with the raw file on,
+# the simulator linked at its port (with any further options given), a window
+# manager, and the program. Sets `app` (its process id) and `main` (its window).
 start_recording_setup() {
   local work="$1" build="$2" src="$3" seed="$4"
+  shift 4
   make_program_folder "$work" "$build" "$src"
   # RQ-M9 on port 1, raw file on, 15-second chart sections.
   cp "$src/resources/demo-AFConfig.qmr" "$work/AFConfig.qmr"
   "$build/sim/afsim" --model RQ-M9 --rate 12 --warmup 0 --seed "$seed" \
-    --link "$work/ports/com1" >/dev/null &
+    --link "$work/ports/com1" "$@" >/dev/null &
   for _ in $(seq 50); do [ -e "$work/ports/com1" ] && break; sleep 0.1; done
   [ -e "$work/ports/com1" ] || fail "the simulator did not link its port"
   twm -f "$src/tests/e2e/twmrc" >/dev/null 2>&1 &
