@@ -6,9 +6,11 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#include "base/engine_file.h"
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "files/data_file.h"
+#include "files/mixture_table.h"
 #include "files/review_report.h"
 
 namespace {
@@ -75,6 +77,24 @@ CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
   return Write(outputPath, ExchangeBytes(format, recording));
 }
 
+CommandOutcome ExportMixtureTable(const QString& dataPath, const QString& outputPath) {
+  if (CommandOutcome refused = RefuseDataFileAsOutput(dataPath, outputPath); refused.exitCode != 0)
+    return refused;
+  const LoadedFile loaded = Load(dataPath);
+  if (loaded.failure.exitCode != 0) return loaded.failure;
+  const QString companionPath = EngineCompanionPath(dataPath);
+  QByteArray companion;
+  if (const FileResult read = ReadWholeFile(companionPath, companion); !read.ok())
+    return {2, dataPath + QStringLiteral(": has no engine data to make a mixture table of (") +
+                   companionPath + QStringLiteral(": ") + read.reason + u')'};
+  const QStringList lines = ReplotRowsOfLog(loaded.read.log);
+  const MixtureTable table = MixtureTable::Of(lines, EngineValuesOf(companion, lines));
+  if (table.CountedReadings() == 0)
+    return {2, dataPath + QStringLiteral(": no reading has an rpm and a load in ") + companionPath +
+                   QStringLiteral("; there is no mixture table to write")};
+  return Write(outputPath, MixtureTableCsv(table));
+}
+
 CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath,
                               const QString& programName) {
   if (CommandOutcome refused = RefuseDataFileAsOutput(dataPath, outputPath); refused.exitCode != 0)
@@ -87,6 +107,9 @@ CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath
   content.loggerModel = loaded.read.fileLoggerModel;
   content.fuelType = loaded.read.fileFuelType;
   content.lines = ReplotRowsOfLog(loaded.read.log);
+  // Engine values, when the data file has them beside it, add the mixture table's page.
+  if (QByteArray companion; ReadWholeFile(EngineCompanionPath(dataPath), companion).ok())
+    content.engine = EngineValuesOf(companion, content.lines);
   content.comments = loaded.read.comments;
   content.programName = programName;
   const QByteArray pdf = ReviewReportPdf(content);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <array>
 
+#include "base/engine_values.h"
+
 // The gauge's colour zones, in the order the gauge climbs through them.
 enum ReportZone { kZoneRich = 0, kZoneMiddle = 1, kZoneLean = 2, kZoneCount = 3 };
 
@@ -47,9 +49,13 @@ struct ReportContent {
   qint16 loggerModel = 0;
   qint16 fuelType = 0;
   QStringList lines;  // reading lines
+  // The engine values beside each line (`engine[i]` beside `lines[i]`);
+  // empty for a recording without them. With them, a second page shows the
+  // mixture table.
+  QList<EngineValues> engine;
   QString comments;
   QString programName;
 };
 
-// The page as PDF bytes; empty if the PDF could not be made.
+// The pages as PDF bytes; empty if the PDF could not be made.
 QByteArray ReviewReportPdf(const ReportContent& content);

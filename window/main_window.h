@@ -32,6 +32,7 @@ class AboutDialog;
 struct SeekContext;
 struct ExchangeRead;
 struct InterruptedRecording;
+class MixtureTableControl;
 
 // The hidden text box of the recording log: the text of the reading log the
 // list shows, exactly, line breaks included (CR LF, or a lone CR from an
@@ -66,6 +67,8 @@ class MainWindow : public QMainWindow {
   // The dial gauge and the strip chart, each owning its own drawing state.
   Gauge& gauge() { return *gauge_; }
   StripChart& chart() { return *chart_; }
+  // The mixture table of the recording on screen, and its window.
+  MixtureTableControl& mixtureTable() { return *mixtureTable_; }
   const Services& services() const { return sv; }
   // True once the exit procedure has ended the program.
   bool Ended() const { return ended_; }
@@ -161,6 +164,7 @@ class MainWindow : public QMainWindow {
   QAction *mnuRQG7 = nullptr, *mnuRQM9 = nullptr;
   QAction *mnuDoNotRecordToFile = nullptr, *mnuRecordToFile = nullptr;
   QAction* mnuComments = nullptr;
+  QAction* mnuMixtureTable = nullptr;
   QMenu* mnuHelp = nullptr;
   QAction *mnuHelpHelp = nullptr, *mnuAbout = nullptr, *mnuWeb = nullptr;
 
@@ -189,6 +193,9 @@ class MainWindow : public QMainWindow {
   void mnuDoNotRecordToFile_Click();
   void mnuRecordToFile_Click();
   void mnuComments_Click();
+  void mnuMixtureTable_Click();
+  // The table window's Export button: the table as CSV, to a file the user names.
+  void MixtureTableExport_Click();
   void mnuHelpHelp_Click();
   void mnuAbout_Click();
   void mnuWeb_Click();
@@ -267,8 +274,9 @@ class MainWindow : public QMainWindow {
   AppState st;
   Services sv;
   Recorder* recorder_;
-  Gauge* gauge_ = nullptr;       // a child of the window
-  StripChart* chart_ = nullptr;  // a child of the window
+  Gauge* gauge_ = nullptr;                       // a child of the window
+  StripChart* chart_ = nullptr;                  // a child of the window
+  MixtureTableControl* mixtureTable_ = nullptr;  // a child of the window
   bool ended_ = false;
   bool ending_ = false;
   bool firstActivationDone_ = false;  // the first activation or showing has run Activate

@@ -5,6 +5,7 @@
 
 #include "acquisition/recorder.h"
 #include "base/clock.h"
+#include "base/engine_file.h"
 #include "base/event_loop.h"
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
@@ -117,12 +118,21 @@ void MainWindow::mnuReviewReport_Click() {
   content.loggerModel = st.loggerModel;
   content.fuelType = st.fuelType;
   content.lines = ListRows();
+  const ReadingLog& log = List1->Log();
+  if (log.HasEngine())
+    for (qsizetype row = 0; row < log.Count(); ++row) content.engine.append(log.Engine(row));
   // The list keeps only the chart's three sections of a long recording; the
-  // report shows the whole of it, which a saved, unchanged file still holds.
+  // report shows the whole of it, which a saved, unchanged file still holds,
+  // with its engine values beside it.
   QByteArray saved;
   if (st.dataChanged == 0 && current.exists() && ReadWholeFile(st.currentFilePath, saved).ok()) {
-    if (const DataFileRead read = ReadDataFile(saved); read.ok())
+    if (const DataFileRead read = ReadDataFile(saved); read.ok()) {
       content.lines = ReplotRowsOfLog(read.log);
+      content.engine.clear();
+      if (QByteArray companion;
+          ReadWholeFile(EngineCompanionPath(st.currentFilePath), companion).ok())
+        content.engine = EngineValuesOf(companion, content.lines);
+    }
   }
   content.comments = st.comments;
   content.programName = kDefaultTitle;

@@ -8,6 +8,7 @@
 #include "display/chart_geometry.h"
 #include "display/strip_chart.h"
 #include "window/main_window.h"
+#include "window/mixture_table_control.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ class ReplotScreen {
 
 void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
+  mixtureTable_->ReplotStarting();
   // The log is replayed from its own text, a line at a time: a file of
   // hundreds of thousands of readings is not held a second time as lines.
   ReadingLog& log = List1->Log();
@@ -99,6 +101,7 @@ void MainWindow::AnalyzeData() {
     show();
     DrawGaugeNeedle(0, static_cast<float>(reading));
   }
+  mixtureTable_->ReplotDone();
   ShowHowMuchIsShown();
 }
 

@@ -14,4 +14,6 @@ list(APPEND AFLOG_UI_SOURCES
   window/main_window_recovery.cpp
   window/view_document.cpp
   window/main_window_tools.cpp
+  window/main_window_table.cpp
+  window/mixture_table_control.cpp
 )
