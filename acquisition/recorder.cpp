@@ -100,10 +100,12 @@ Recorder::StartResult Recorder::Start(const std::function<void()>& prepare) {
   }
   if (prepare) prepare();
   BeginRecording();
+  StartEngine();
 
   // Idle until the port is open: a port that cannot be opened records nothing.
   rs_.stopFlag = 1;
   if (!StartComm()) {
+    StopEngine();
     CloseRawFile();
     Release();
     return StartResult::PortNotOpened;
@@ -121,17 +123,22 @@ bool Recorder::Stop() {
     return false;
   }
   if (settings_.recordToFile == 1 && rs_.rawFile) rs_.rawFile->close();
+  StopEngine();
   Release();
   return true;
 }
 
 void Recorder::ReleaseIfEnded() {
-  if (rs_.stopFlag == 1 && !passRunning_) Release();
+  if (rs_.stopFlag == 1 && !passRunning_) {
+    StopEngine();
+    Release();
+  }
 }
 
 void Recorder::End() {
   rs_.stopFlag = 1;
   if (rs_.rawFile) rs_.rawFile->close();
+  StopEngine();
   Release();
 }
 
@@ -365,6 +372,8 @@ bool Recorder::ReadAndLogReading() {
   // Nothing is logged for the time the logger is away; the gap shows in the times.
   if (WaitingForLogger()) return false;
   ReadComm();
+  // The engine's state when the frame came, not when the line is made.
+  const double readAt = clock_.MonotonicSeconds();
   if (generation != generation_ || WaitingForLogger() || readLostLine_ || readFoundOtherModel_)
     return false;
   const float elapsed = LiveClock() - rs_.startTimer;
@@ -373,7 +382,8 @@ bool Recorder::ReadAndLogReading() {
   rs_.lastLine = ReadingLineText(ElapsedTimeText(rs_.elapsedTime), rs_.currentReading);
   // On the disk before anybody shows it.
   if (settings_.recordToFile == 1) WriteRawLine(rs_.lastLine);
-  emit LineLogged(rs_.lastLine, rs_.elapsedTime, rs_.currentReading);
+  TakeEngineValues(rs_.lastLine, readAt);
+  emit LineLogged(rs_.lastLine, rs_.elapsedTime, rs_.currentReading, lastEngine_);
   return true;
 }
 

@@ -14,8 +14,11 @@
 #include "acquisition/model_finder.h"
 #include "acquisition/recording_guard.h"
 #include "base/app_state.h"
+#include "base/engine_values.h"
 
 class Clock;
+class ObdAdapter;
+class ObdPort;
 class Prompts;
 class Reconnect;
 class SerialPort;
@@ -48,6 +51,16 @@ struct RecordingState {
   QString receiveBuffer;   // text received by the current read and not yet used
   QString currentReading;  // the latest reading as shown
   qint16 formatWarningShown = 0;
+};
+
+// Where the engine data of a recording come from: an OBD-II adapter on a
+// device given by its path, on a port number as the logger's ports are
+// numbered, or none at all.
+struct EngineSource {
+  QString device;
+  int portNumber = 0;  // 1..16; 0 with no device: no adapter
+  bool IsNone() const { return device.isEmpty() && portNumber == 0; }
+  bool operator==(const EngineSource&) const = default;
 };
 
 class Recorder : public QObject {
@@ -208,9 +221,25 @@ class Recorder : public QObject {
   // no recording is marked.
   void KeepComments(const QString& text);
 
+  // ---- Engine data beside the readings ----
+  // The adapter the next Start talks to; a recording under way keeps the one
+  // it began with.
+  void SetEngineSource(const EngineSource& source);
+  const EngineSource& CurrentEngineSource() const { return engineSource_; }
+  // The adapter of the recordings, or none while no source was ever chosen.
+  ObdAdapter* EngineAdapter() const { return adapter_; }
+  // The engine's values beside the latest reading logged; all missing
+  // without an adapter.
+  const EngineValues& LastEngine() const { return lastEngine_; }
+  // Where the engine's values of the raw file's readings are kept while
+  // recording: "TempRAW.engine.csv" beside "TempRAW.txt".
+  QString EnginePath() const;
+
  signals:
-  // A reading line was logged: the line, its time and its reading text.
-  void LineLogged(const QString& line, double elapsedTime, const QString& readingText);
+  // A reading line was logged: the line, its time, its reading text and the
+  // engine's values of the same moment (all missing without an adapter).
+  void LineLogged(const QString& line, double elapsedTime, const QString& readingText,
+                  const EngineValues& engine);
   // The logger's status text changed (warm-up reports of the RQ-M9).
   void StatusText(const QString& text);
   // A read ended without a frame after its patience ran out.
@@ -238,6 +267,13 @@ class Recorder : public QObject {
   // The end of a recording on the disk: the mark cleared, the lock let go.
   void Release();
   void WriteRawLine(const QString& line);
+  // The adapter starts with a recording and stops with it; its file beside
+  // the raw file is made afresh when the raw file is (recorder_engine.cpp).
+  void StartEngine();
+  void StopEngine();
+  // The engine's values of this moment beside `line`, in the engine file too.
+  void TakeEngineValues(const QString& line, double monotonicSeconds);
+  void CloseEngineFile();
   void ConnectReconnect();
   // The outcomes of a read that found no frame.
   void OnLineWentAway();
@@ -289,6 +325,13 @@ class Recorder : public QObject {
   // What the last read met besides a frame; either way it made no reading.
   bool readLostLine_ = false;
   bool readFoundOtherModel_ = false;
+
+  EngineSource engineSource_;
+  ObdPort* obdPort_ = nullptr;
+  ObdAdapter* adapter_ = nullptr;
+  EngineValues lastEngine_;
+  // Open from Start to Stop while the raw file is kept and an adapter chosen.
+  std::unique_ptr<QFile> engineFile_;
 };
 
 // The text of the message for a port (`port`: as PortText names it) that will

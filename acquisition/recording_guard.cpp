@@ -24,10 +24,12 @@ const QString kInterruptedPattern = QStringLiteral("Interrupted *.txt");
 const QString kRawEnding = QStringLiteral(".txt");
 const QString kCommentsSuffix = QStringLiteral(".comments.txt");
 const QString kMarkSuffix = QStringLiteral(".recording");
+// As EngineCompanionPath names it beside a raw file.
+const QString kEngineSuffix = QStringLiteral(".engine.csv");
 // The files beside a raw file that travel with it when it is moved aside.
 // The mark comes last: until it has moved, the next start still finds the
 // recording (or, its raw file gone already, clears a mark with nothing behind it).
-const QString kTravellingEndings[] = {kCommentsSuffix, kMarkSuffix};
+const QString kTravellingEndings[] = {kCommentsSuffix, kEngineSuffix, kMarkSuffix};
 const QString kBeganFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // A rename or a new file is on the disk only once its folder is.
@@ -120,6 +122,8 @@ std::optional<InterruptedRecording> ReadInterruptedFile(const QString& path) {
   found.readingCount = readings.count;
   found.seconds = readings.lastSeconds;
   if (QFile::exists(CommentsPathBeside(path))) found.commentsPath = CommentsPathBeside(path);
+  if (QFile::exists(CompanionPath(path, kEngineSuffix)))
+    found.enginePath = CompanionPath(path, kEngineSuffix);
   return found;
 }
 
@@ -276,6 +280,8 @@ std::optional<InterruptedRecording> RecordingGuard::FindInterrupted() {
   found.readingCount = readings.count;
   found.seconds = readings.lastSeconds;
   if (QFile::exists(CommentsPath())) found.commentsPath = CommentsPath();
+  if (QFile::exists(CompanionPath(found.rawPath, kEngineSuffix)))
+    found.enginePath = CompanionPath(found.rawPath, kEngineSuffix);
   return found;
 }
 

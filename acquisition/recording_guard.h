@@ -13,7 +13,7 @@
 // written over.
 //
 // Files beside the raw file are named by its base name and an ending
-// ("TempRAW.recording", "TempRAW.comments.txt"). Every one of them travels
+// ("TempRAW.recording", "TempRAW.comments.txt", "TempRAW.engine.csv"). Every one of them travels
 // with the raw file when it is moved aside, so a file the program keeps
 // beside the raw file from now on is added to the endings that travel
 // (recording_guard.cpp) and nothing else changes.
@@ -37,6 +37,8 @@ struct InterruptedRecording {
   QString rawPath;
   // The comments typed during the recording, when they were kept; else empty.
   QString commentsPath;
+  // The engine data recorded beside it, when there were any; else empty.
+  QString enginePath;
   // Its reading lines, each ended by CR LF, as the raw file holds them (a
   // line the kill cut short is left out).
   QString log;
@@ -102,6 +104,8 @@ class RecordingGuard {
   RecordingGuard(const RecordingGuard&) = delete;
   RecordingGuard& operator=(const RecordingGuard&) = delete;
 
+  // The folder that holds "TCFiles" (and the "ports" links).
+  const QString& WorkFolder() const { return work_; }
   QString RawPath() const;
   QString CommentsPath() const;
   QString MarkPath() const;

@@ -3,6 +3,7 @@ list(APPEND AFLOG_CORE_SOURCES
   acquisition/frame_reader.cpp
   acquisition/recorder.cpp
   acquisition/recorder_outcomes.cpp
+  acquisition/recorder_engine.cpp
   acquisition/model_finder.cpp
   acquisition/port_identity.cpp
   acquisition/reconnect.cpp

@@ -175,8 +175,9 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     request.action = CommandLineRequest::Action::Record;
     return request;
   }
-  for (const QCommandLineOption& option : {record.port, record.model, record.fuel, record.seconds,
-                                           record.save, record.reconnectSeconds}) {
+  for (const QCommandLineOption& option :
+       {record.port, record.model, record.fuel, record.seconds, record.save,
+        record.reconnectSeconds, record.enginePort}) {
     if (!parser.isSet(option)) continue;
     request.action = CommandLineRequest::Action::Fail;
     request.text = QStringLiteral("--%1 goes with --record.").arg(option.names().constFirst());

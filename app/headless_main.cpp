@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "base/prompts.h"
 #include "base/system_clock.h"
+#include "files/engine_beside.h"
 #include "files/exchange_command.h"
 #include "files/recover_command.h"
 
@@ -24,6 +25,7 @@ int RunRecording(const CommandLineRequest& request, const ProgramFolders& folder
   options.workFolder = folders.work;
   options.documentsFolder = folders.documents;
   options.portDevice = request.recordDevice;
+  if (!options.engineSource) options.engineSource = ReadEngineSource(OwnSettingsPath(folders));
 #ifdef SIGPIPE
   // `--record | tee last.txt` stopped by Ctrl+C: tee ends first, and the next
   // line printed must fail as a write, not end the recording unsaved.

@@ -13,6 +13,7 @@
 #include "acquisition/reconnect.h"
 #include "acquisition/serial_port.h"
 #include "base/clock.h"
+#include "base/engine_file.h"
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "base/paths.h"
@@ -20,6 +21,7 @@
 #include "base/prompts.h"
 #include "base/settings_file.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 
 QString SavePlaceProblem(const QString& path) {
   const QFileInfo file(path);
@@ -62,7 +64,12 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
       clock_(clock),
       recorder_(st_, port, prompts, clock, options_.workFolder),
       out_(out) {
-  connect(&recorder_, &Recorder::LineLogged, this, [this](const QString& line) { OnLine(line); });
+  connect(&recorder_, &Recorder::LineLogged, this,
+          [this](const QString& line, double, const QString&, const EngineValues& engine) {
+            engineRows_ += EngineCompanionRow(line, engine);
+            OnLine(line);
+          });
+  recorder_.SetEngineSource(options_.engineSource.value_or(EngineSource{}));
   // Nobody is there to answer the switch question: the text on the line tells
   // the model better than a setting or an option does.
   recorder_.SetSwitchModelWithoutAsking(true);
@@ -192,8 +199,17 @@ void HeadlessRecording::Finish(int exitCode) {
 }
 
 bool HeadlessRecording::Save(const QByteArray& bytes) {
+  // The engine data beside whichever data file was written; a failure there
+  // is told, and the exit code says the save was not whole.
+  const auto saveEngine = [this](const QString& dataPath) {
+    const QByteArray engine =
+        engineRows_.isEmpty() ? QByteArray() : EngineCompanionHeader() + engineRows_;
+    const FileResult written = SaveEngineBeside(dataPath, engine);
+    if (!written.ok()) prompts_.Message(EngineNotSavedText(dataPath, written));
+    return written.ok();
+  };
   const FileResult written = SaveWholeFile(options_.saveFile, bytes);
-  if (written.ok()) return true;
+  if (written.ok()) return saveEngine(options_.saveFile);
   // The place was checked at the start, so something changed under the
   // recording (a stick pulled, a disk filled): keep it where the program
   // keeps its data files rather than lose it.
@@ -204,9 +220,10 @@ bool HeadlessRecording::Save(const QByteArray& bytes) {
   const FileResult kept = SaveWholeFile(instead, bytes);
   const QString failed = QStringLiteral("The recording could not be saved to %1: %2.")
                              .arg(options_.saveFile, written.reason);
-  if (kept.ok())
+  if (kept.ok()) {
     prompts_.Message(failed + QStringLiteral("  It was saved to %1 instead.").arg(instead));
-  else
+    saveEngine(instead);
+  } else
     prompts_.Message(
         failed + QStringLiteral("  Nor could it be saved to %1: %2.").arg(instead, kept.reason));
   return false;

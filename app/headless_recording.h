@@ -30,6 +30,8 @@ struct HeadlessOptions {
   QString saveFile;                   // data file written at the end; none when empty
   // How long a lost logger is waited for; 0 ends the recording at once.
   double reconnectSeconds = Reconnect::kPatienceSeconds;
+  // The OBD-II adapter's port; none for no engine data.
+  std::optional<EngineSource> engineSource;
 };
 
 // Exit codes of a recording without a screen. kExitCannotSave also comes at
@@ -74,6 +76,8 @@ class HeadlessRecording : public QObject {
   Recorder recorder_;
   QTextStream& out_;
   QString log_;  // every line of the recording, each with its delimiter
+  // The rows of its engine data file, for the lines that have engine values.
+  QByteArray engineRows_;
   bool stopAsked_ = false;
   bool finished_ = false;
   // Standard output went away (its reader ended first): the recording goes

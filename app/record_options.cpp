@@ -1,6 +1,7 @@
 #include "app/record_options.h"
 
 #include "base/fuel_settings.h"
+#include "files/engine_beside.h"
 
 bool ReadRecordOptions(const QCommandLineParser& parser, const RecordOptionNames& names,
                        HeadlessOptions& options, QString& device, QString& error) {
@@ -60,6 +61,16 @@ bool ReadRecordOptions(const QCommandLineParser& parser, const RecordOptionNames
       return false;
     }
     options.reconnectSeconds = seconds;
+  }
+  if (parser.isSet(names.enginePort)) {
+    options.engineSource = ParseEngineSource(parser.value(names.enginePort));
+    if (!options.engineSource) {
+      error = QStringLiteral(
+                  "--engine-port: a port number 1 to 16, a device in /dev or None, "
+                  "not %1.")
+                  .arg(parser.value(names.enginePort));
+      return false;
+    }
   }
   if (parser.isSet(names.save)) options.saveFile = parser.value(names.save);
   return true;

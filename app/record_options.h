@@ -3,6 +3,7 @@
 //   --record [--port N|DEVICE] [--model RQ-G7|RQ-M9]
 //            [--fuel gasoline|methanol|ethanol|propane|cng|lambda]
 //            [--seconds S] [--save FILE] [--reconnect-seconds S]
+//            [--engine-port N|DEVICE|None]
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
@@ -35,6 +36,13 @@ struct RecordOptionNames {
                                          "--recover, the data file to write."),
                           QStringLiteral("FILE")};
 
+  QCommandLineOption enginePort{
+      QStringLiteral("engine-port"),
+      QStringLiteral("The OBD-II adapter's port for engine data beside the readings: a port "
+                     "number 1-16, a serial device such as /dev/rfcomm0, or None (default: the "
+                     "program's own settings file's, AFDataLogger.ini)."),
+      QStringLiteral("N|DEVICE")};
+
   QCommandLineOption reconnectSeconds{
       QStringLiteral("reconnect-seconds"),
       QStringLiteral("Wait up to S seconds for a lost logger to come back; 0 ends the "
@@ -42,7 +50,7 @@ struct RecordOptionNames {
       QStringLiteral("S")};
 
   void AddTo(QCommandLineParser& parser) const {
-    parser.addOptions({record, port, model, fuel, seconds, save, reconnectSeconds});
+    parser.addOptions({record, port, model, fuel, seconds, save, reconnectSeconds, enginePort});
   }
 };
 

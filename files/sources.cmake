@@ -5,6 +5,7 @@ list(APPEND AFLOG_CORE_SOURCES
   files/exchange_file.cpp
   files/exchange_command.cpp
   files/recover_command.cpp
+  files/engine_beside.cpp
   files/review_report.cpp
   files/review_report_page.cpp
   files/review_report_table.cpp
