@@ -32,16 +32,14 @@ const MixtureTable& MixtureTableControl::Table() {
 }
 
 void MixtureTableControl::Show() {
+  if (rebuildDue_) Rebuild();
   if (!window_) {
     window_ = new MixtureTableWindow(owner_);
     window_->SetFuel(fuel_());
-    if (rebuildDue_) Rebuild();
     window_->SetTable(std::exchange(table_, MixtureTable()));
     connect(window_, &MixtureTableWindow::CellClicked, this,
             &MixtureTableControl::ShowCellReadings);
     connect(window_, &MixtureTableWindow::ExportRequested, this, &MixtureTableControl::ExportAsked);
-  } else if (rebuildDue_) {
-    Rebuild();
   }
   window_->show();
   window_->raise();

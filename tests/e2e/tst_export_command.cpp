@@ -76,8 +76,9 @@ void TstExportCommand::conversions_data() {
   QTest::newRow("output folder missing: exit 1 with path and reason")
       << QStringList{"--export", "csv", "DATA", "--output", "DIR/none/out.csv"} << 1 << ""
       << QByteArray() << "none/out.csv: ";
-  QTest::newRow("unknown format: exit 1") << QStringList{"--export", "xls", "DATA"} << 1 << ""
-                                          << QByteArray() << "--export takes csv, msl or txt";
+  QTest::newRow("unknown format: exit 1")
+      << QStringList{"--export", "xls", "DATA"} << 1 << "" << QByteArray()
+      << "--export takes csv, msl, txt or table";
 }
 
 void TstExportCommand::conversions() {

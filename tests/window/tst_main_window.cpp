@@ -124,6 +124,7 @@ void TstMainWindow::menuTree() {
       "Options > Do Not Record to a File [mnuDoNotRecordToFile, checkable]",
       "Options > Record All Data to File [mnuRecordToFile, checkable]",
       "Record Comments [mnuComments]",
+      "Mixture Table [mnuMixtureTable]",
       "Help [mnuHelp]",
       "Help > Help [mnuHelpHelp]",
       "Help > About D/A Dide Zidude [mnuAbout]",
