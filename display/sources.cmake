@@ -8,6 +8,7 @@ list(APPEND AFLOG_UI_SOURCES
   display/reading_list.cpp
   display/gauge.cpp
   display/strip_chart.cpp
+  display/engine_panel.cpp
 )
 list(APPEND AFLOG_LIVE_SOURCES
   display/live_view_messages.cpp

@@ -10,6 +10,7 @@
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 #include "files/mixture_table.h"
 #include "files/review_report.h"
 
@@ -74,6 +75,8 @@ CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
   recording.loggerModel = loaded.read.fileLoggerModel;
   recording.date = loaded.date;
   recording.programName = programName;
+  if (const QByteArray engine = ReadEngineBeside(dataPath); !engine.isEmpty())
+    recording.engine = EngineValuesOf(engine, recording.lines);
   return Write(outputPath, ExchangeBytes(format, recording));
 }
 
@@ -107,11 +110,10 @@ CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath
   content.loggerModel = loaded.read.fileLoggerModel;
   content.fuelType = loaded.read.fileFuelType;
   content.lines = ReplotRowsOfLog(loaded.read.log);
-  // Engine values, when the data file has them beside it, add the mixture table's page.
-  if (QByteArray companion; ReadWholeFile(EngineCompanionPath(dataPath), companion).ok())
-    content.engine = EngineValuesOf(companion, content.lines);
   content.comments = loaded.read.comments;
   content.programName = programName;
+  if (const QByteArray engine = ReadEngineBeside(dataPath); !engine.isEmpty())
+    content.engine = EngineValuesOf(engine, content.lines);
   const QByteArray pdf = ReviewReportPdf(content);
   if (pdf.isEmpty()) return {1, outputPath + QStringLiteral(": the PDF could not be made")};
   return Write(outputPath, pdf);

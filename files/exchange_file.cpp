@@ -2,10 +2,13 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
 #include "base/app_state.h"
+#include "base/engine_file.h"
 #include "base/fuel_settings.h"
 #include "base/numeric.h"
 #include "base/reading_line.h"
@@ -141,7 +144,31 @@ struct Columns {
   int value = -1;
   int status = -1;
   bool lambda = false;
+  // The column of each engine channel, -1 where there is none.
+  std::array<int, kEngineChannelCount> engine{-1, -1, -1, -1, -1, -1};
+  bool HasEngine() const {
+    for (const int column : engine)
+      if (column >= 0) return true;
+    return false;
+  }
 };
+
+// The channels that have a value in some line: the columns an export adds.
+QList<EngineChannel> ChannelsWithValues(const QList<EngineValues>& engine) {
+  QList<EngineChannel> channels;
+  for (const EngineChannel channel : kEngineChannels)
+    for (const EngineValues& values : engine)
+      if (values[channel]) {
+        channels += channel;
+        break;
+      }
+  return channels;
+}
+
+QString EngineCell(const QList<EngineValues>& engine, qsizetype line, EngineChannel channel) {
+  const std::optional<double> value = engine.value(line)[channel];
+  return value ? EngineValueText(channel, *value) : QString();
+}
 
 std::optional<Columns> ColumnsOf(const QStringList& names) {
   Columns columns;
@@ -154,6 +181,11 @@ std::optional<Columns> ColumnsOf(const QStringList& names) {
       columns.time = i;
     else if (columns.status < 0 && bare == QStringLiteral("status"))
       columns.status = i;
+    else if (const auto channel = std::find_if(
+                 kEngineChannels.begin(), kEngineChannels.end(),
+                 [&](EngineChannel c) { return EngineChannelName(c).toLower() == bare; });
+             channel != kEngineChannels.end() && columns.engine[int(*channel)] < 0)
+      columns.engine[int(*channel)] = i;
     else if (const int rank = static_cast<int>(kValueNames.indexOf(bare));
              rank >= 0 && rank < valueRank) {
       valueRank = rank;
@@ -291,6 +323,16 @@ std::optional<ExchangeRead> ReadTable(const QString& text, QChar delimiter, QStr
                        columns->status >= 0 ? fields.value(columns->status) : QString());
     read.log += ReadingLineText(ElapsedTimeText(time), reading) + QStringLiteral("\r\n");
     ++read.rows;
+    if (columns->HasEngine()) {
+      EngineValues values;
+      for (const EngineChannel channel : kEngineChannels) {
+        const int column = columns->engine[int(channel)];
+        double value = 0;
+        if (column >= 0 && IsNumber(NumberText(fields.value(column), mark.Mark()), &value))
+          values[channel] = value;
+      }
+      read.engine += values;
+    }
     return true;
   });
   if (!columns || refused) return std::nullopt;
@@ -357,11 +399,20 @@ QStringList ReplotRowsOfLog(const QString& log) {
 }
 
 QByteArray CsvBytes(const ExchangeRecording& recording) {
+  const QList<EngineChannel> channels = ChannelsWithValues(recording.engine);
   QByteArray bytes;
-  bytes += "Time (s)," + ValueName(recording.fuelType).toLatin1() + ",Status" + kLineEnd;
-  for (const QString& line : recording.lines) {
-    const ExchangeRow row = ExchangeRowFor(line);
-    bytes += (row.time + u',' + row.value + u',' + CsvField(row.status)).toLatin1() + kLineEnd;
+  bytes += "Time (s)," + ValueName(recording.fuelType).toLatin1() + ",Status";
+  for (const EngineChannel channel : channels)
+    bytes += (u',' + EngineChannelName(channel) + QStringLiteral(" (") +
+              EngineChannelUnit(channel) + u')')
+                 .toLatin1();
+  bytes += kLineEnd;
+  for (qsizetype i = 0; i < recording.lines.size(); ++i) {
+    const ExchangeRow row = ExchangeRowFor(recording.lines[i]);
+    QString text = row.time + u',' + row.value + u',' + CsvField(row.status);
+    for (const EngineChannel channel : channels)
+      text += u',' + EngineCell(recording.engine, i, channel);
+    bytes += text.toLatin1() + kLineEnd;
   }
   return bytes;
 }
@@ -374,17 +425,27 @@ QByteArray MslBytes(const ExchangeRecording& recording) {
   QByteArray bytes;
   bytes += '"' + MslField(title).remove(u'"').toLatin1() + '"' + kLineEnd;
   const QString name = ValueName(recording.fuelType);
-  bytes += "Time\t" + name.toLatin1() + "\tStatus" + kLineEnd;
-  bytes += "s\t" + (IsLambda(recording.fuelType) ? QByteArray("lambda") : QByteArray("AFR")) +
-           "\t" + kLineEnd;
+  const QList<EngineChannel> channels = ChannelsWithValues(recording.engine);
+  QByteArray names = "Time\t" + name.toLatin1() + "\tStatus";
+  QByteArray units =
+      "s\t" + (IsLambda(recording.fuelType) ? QByteArray("lambda") : QByteArray("AFR")) + "\t";
+  for (const EngineChannel channel : channels) {
+    names += '\t' + EngineChannelName(channel).toLatin1();
+    units += '\t' + EngineChannelUnit(channel).toLatin1();
+  }
+  bytes += names + kLineEnd;
+  bytes += units + kLineEnd;
   // The comments belong to the whole recording, so they stand at its start.
   int mark = 0;
   for (const QString& line : CommentLines(recording.comments))
     bytes += QStringLiteral("MARK %1 - ").arg(mark++, 3, 10, QLatin1Char('0')).toLatin1() +
              OneField(line).toLatin1() + kLineEnd;
-  for (const QString& line : recording.lines) {
-    const ExchangeRow row = ExchangeRowFor(line);
-    bytes += (row.time + u'\t' + row.value + u'\t' + MslField(row.status)).toLatin1() + kLineEnd;
+  for (qsizetype i = 0; i < recording.lines.size(); ++i) {
+    const ExchangeRow row = ExchangeRowFor(recording.lines[i]);
+    QString text = row.time + u'\t' + row.value + u'\t' + MslField(row.status);
+    for (const EngineChannel channel : channels)
+      text += u'\t' + EngineCell(recording.engine, i, channel);
+    bytes += text.toLatin1() + kLineEnd;
   }
   return bytes;
 }

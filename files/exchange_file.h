@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "base/engine_values.h"
+
 enum class ExchangeFormat { Csv, Msl, Txt };
 
 // "csv", "msl", "txt" (any case); nothing for another word.
@@ -26,6 +28,10 @@ struct ExchangeRecording {
   qint16 loggerModel = 0;
   QDateTime date;
   QString programName;
+  // The engine's values beside each line (`engine[i]` beside `lines[i]`), or
+  // none. Each channel that has a value in some line gets a column, named and
+  // with its unit as engine-tuning log viewers expect (EngineChannelName).
+  QList<EngineValues> engine;
 };
 
 // One reading line as the exchange formats hold it: the time, the value as a
@@ -57,6 +63,9 @@ struct ExchangeRead {
   QString comments;
   bool lambda = false;
   int rows = 0;
+  // The values of the engine columns (RPM, Load, TPS, MAP, Speed, CLT) beside
+  // each row, one entry a row; empty when the file has none of them.
+  QList<EngineValues> engine;
 };
 
 // Reads a CSV (comma or semicolon) or tab-separated MSL with a time column
@@ -67,5 +76,6 @@ struct ExchangeRead {
 // decimals is rounded to two. Nothing when the bytes are no such table or
 // its numbers cannot be read for sure; then `refusal` (when given) gets one
 // line saying why ("no Time and AFR/Lambda columns found", or the line of
-// the file and the number that could not be read).
+// the file and the number that could not be read). Engine columns come back
+// in `engine`; a cell that is no number is a missing value.
 std::optional<ExchangeRead> ReadExchangeFile(const QByteArray& bytes, QString* refusal = nullptr);

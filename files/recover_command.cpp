@@ -4,9 +4,11 @@
 #include <QFileInfo>
 
 #include "acquisition/recording_guard.h"
+#include "base/engine_file.h"
 #include "base/file_io.h"
 #include "base/fuel_settings.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 
 namespace {
 const QString kDataExtension = QStringLiteral(".qmr");
@@ -61,5 +63,14 @@ RecoverOutcome RecoverInterrupted(const QString& workFolder, const QString& data
   if (saveFile.isEmpty()) QDir().mkpath(dataFolder);
   if (const FileResult written = SaveWholeFile(output, DataFileBytes(content)); !written.ok())
     return {1, QString(), output + QStringLiteral(": ") + written.reason};
+  // The engine data recorded beside the raw file go beside the data file,
+  // paired again with the lines the data file holds.
+  QByteArray engine;
+  if (!recording->enginePath.isEmpty() && ReadWholeFile(recording->enginePath, engine).ok()) {
+    const QStringList lines = recording->log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    engine = EngineCompanionBytes(lines, EngineValuesOf(engine, lines));
+  }
+  if (const FileResult written = SaveEngineBeside(output, engine); !written.ok())
+    return {1, output, EngineNotSavedText(output, written)};
   return {0, output, QString()};
 }

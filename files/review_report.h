@@ -49,9 +49,9 @@ struct ReportContent {
   qint16 loggerModel = 0;
   qint16 fuelType = 0;
   QStringList lines;  // reading lines
-  // The engine values beside each line (`engine[i]` beside `lines[i]`);
-  // empty for a recording without them. With them, a second page shows the
-  // mixture table.
+  // The engine's values beside each line (`engine[i]` beside `lines[i]`), or
+  // none; rpm and throttle, when there are any, are drawn on the chart with
+  // the readings, and a second page shows the mixture table.
   QList<EngineValues> engine;
   QString comments;
   QString programName;

@@ -74,6 +74,69 @@ Ticks TicksFor(double low, double high, int count) {
   return ticks;
 }
 
+// Rpm on a scale of its own (at the right edge) and throttle as 0..100 % of
+// the chart's height, each broken where a line has no value or across a gap.
+template <typename X>
+void DrawEngineTraces(QPainter& painter, const QRectF& area, const ReportContent& content, X x) {
+  if (content.engine.isEmpty()) return;
+  double topRpm = 0;
+  for (const EngineValues& values : content.engine)
+    topRpm = std::max(topRpm, values[EngineChannel::Rpm].value_or(0));
+  // Whole thousands, and at least the rev range of a road engine.
+  topRpm = std::max(7000.0, std::ceil(topRpm / 1000) * 1000);
+  struct Trace {
+    EngineChannel channel;
+    double top;
+    QColor colour;
+    QString name;
+  };
+  const Trace traces[] = {
+      {EngineChannel::Rpm, topRpm, QColor(0x1F, 0x4E, 0xB4), QStringLiteral("RPM")},
+      {EngineChannel::Throttle, 100, QColor(0x2E, 0x8B, 0x3A), QStringLiteral("TPS %")},
+  };
+  double legendX = area.right() - 4;
+  painter.setFont(Font(8));
+  for (const Trace& trace : traces) {
+    QPainterPath path;
+    bool drawing = false;
+    bool any = false;
+    double previousTime = 0;
+    for (qsizetype i = 0; i < content.lines.size() && i < content.engine.size(); ++i) {
+      const ReplotLine parsed = ParseReplotLine(content.lines[i]);
+      if (!parsed.hasPair) continue;
+      if (drawing && IsReportGap(parsed.time - previousTime)) drawing = false;
+      previousTime = parsed.time;
+      const std::optional<double> value = content.engine[i][trace.channel];
+      if (!value) {
+        drawing = false;
+        continue;
+      }
+      const QPointF point(x(parsed.time),
+                          area.bottom() - Fraction(*value, 0, trace.top) * area.height());
+      if (drawing)
+        path.lineTo(point);
+      else
+        path.moveTo(point);
+      drawing = true;
+      any = true;
+    }
+    if (!any) continue;
+    painter.save();
+    painter.setClipRect(area);
+    painter.setPen(QPen(trace.colour, 0.6));
+    painter.drawPath(path);
+    painter.restore();
+    painter.setPen(trace.colour);
+    const QString legend =
+        trace.channel == EngineChannel::Rpm
+            ? trace.name + QStringLiteral(" (0-%1)").arg(static_cast<int>(trace.top))
+            : trace.name;
+    const double width = painter.fontMetrics().horizontalAdvance(legend) + 8;
+    painter.drawText(QRectF(legendX - width, area.top() - 14, width, 12), Qt::AlignRight, legend);
+    legendX -= width + 6;
+  }
+}
+
 struct ChartRange {
   double t0 = 0, t1 = 1, v0 = 0, v1 = 1;
 };
@@ -151,6 +214,7 @@ void DrawChart(QPainter& painter, const QRectF& area, const ReportContent& conte
   painter.setPen(QPen(Qt::black, 0.8));
   painter.drawPath(trace);
   painter.restore();
+  DrawEngineTraces(painter, area, content, x);
   painter.setPen(QPen(Qt::black, 0.6));
   painter.drawRect(area);
 }

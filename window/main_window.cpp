@@ -101,6 +101,7 @@ void MainWindow::InitActionsConnections() {
   for (qint16 code = 0; code < 6; ++code)
     connect(fuels[code], &QAction::triggered, this, [this, code] { mnuFuel_Click(code); });
   connect(mnuComPort1, &QAction::triggered, this, &MainWindow::mnuComPort1_Click);
+  connect(mnuComPortEngine, &QAction::triggered, this, &MainWindow::mnuComPortEngine_Click);
   connect(mnuRQG7, &QAction::triggered, this, &MainWindow::mnuRQG7_Click);
   connect(mnuRQM9, &QAction::triggered, this, &MainWindow::mnuRQM9_Click);
   connect(mnuDoNotRecordToFile, &QAction::triggered, this, &MainWindow::mnuDoNotRecordToFile_Click);
@@ -119,6 +120,7 @@ void MainWindow::StartUp() {
   // A folder that cannot be made shows itself when a file in it is written.
   CreateMissingFolders(sv.folders);
   LoadSaveConfig(0);
+  LoadEngineChoice();
   SwitchToTC();
   RedrawGauge(this, 0);
   SetUntitled();

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <optional>
 
 #include "acquisition/recorder.h"
 #include "base/app_state.h"
@@ -23,6 +24,7 @@ class QWindow;
 class PictureBox;
 class Gauge;
 class StripChart;
+class EnginePanel;
 struct PortIdentity;
 struct ChartSettings;
 struct LineControl;
@@ -160,6 +162,7 @@ class MainWindow : public QMainWindow {
           *mnuPropane = nullptr, *mnuCNG = nullptr, *mnuLambda = nullptr;
   QMenu* mnuComPorts = nullptr;
   QAction* mnuComPort1 = nullptr;
+  QAction* mnuComPortEngine = nullptr;
   QMenu* mnuAFSensorType = nullptr;
   QAction *mnuRQG7 = nullptr, *mnuRQM9 = nullptr;
   QAction *mnuDoNotRecordToFile = nullptr, *mnuRecordToFile = nullptr;
@@ -185,6 +188,8 @@ class MainWindow : public QMainWindow {
   void mnuThickness_Click(qint16 thickness);
   void mnuFuel_Click(qint16 fuel);
   void mnuComPort1_Click();
+  // The OBD-II adapter's port, or None (main_window_engine.cpp).
+  void mnuComPortEngine_Click();
   void mnuRQG7_Click();
   void mnuRQM9_Click();
   // The model the recorder found on the line, chosen as the A/F Sensor Type
@@ -260,6 +265,22 @@ class MainWindow : public QMainWindow {
   // The interrupted recording `recording`, with the comments kept for it,
   // replotted as an opened file would be, but unsaved and with no file.
   void ShowInterrupted(const InterruptedRecording& recording, const QString& comments);
+  // The ports 1..16 tried one by one: the numbers that open, and what each is.
+  struct PortScan {
+    QString available;
+    QList<PortIdentity> identities;
+  };
+  PortScan ScanPorts();
+  // ---- Engine data (main_window_engine.cpp) ----
+  // The adapter's port as the program's own settings file keeps it.
+  void LoadEngineChoice();
+  // Beside the data file just written: its engine data, or no stale ones.
+  // False (after saying so) when they could not be.
+  bool SaveEngineWithDataFile();
+  // The panel shows the engine's values of row `row` of the list.
+  void ShowEngineOfRow(qsizetype row);
+  // After a replot's rows are rebuilt, each gets its values again.
+  void ApplyEngineAfterReplot(const QByteArray& companion);
   // After a port number was chosen: offer to keep it bound to its adapter.
   void OfferAdapterBinding(const PortIdentity& port);
   // Puts the replayed rows still held back into the list.
@@ -277,6 +298,10 @@ class MainWindow : public QMainWindow {
   Gauge* gauge_ = nullptr;                       // a child of the window
   StripChart* chart_ = nullptr;                  // a child of the window
   MixtureTableControl* mixtureTable_ = nullptr;  // a child of the window
+  EnginePanel* enginePanel_ = nullptr;
+  // The engine data the next replot gives its rows: an opened file's (empty
+  // for none), or, when not set, those the rows had before it.
+  std::optional<QByteArray> engineForReplot_;
   bool ended_ = false;
   bool ending_ = false;
   bool firstActivationDone_ = false;  // the first activation or showing has run Activate

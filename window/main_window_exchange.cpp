@@ -13,6 +13,7 @@
 #include "base/program_folders.h"
 #include "base/prompts.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 #include "files/exchange_file.h"
 #include "files/review_report.h"
 #include "window/main_window.h"
@@ -52,6 +53,9 @@ void MainWindow::AdoptExchangeRead(const ExchangeRead& read) {
   st.comments = read.comments;
   Text1->SetText(read.log);
   List1->clear();  // AnalyzeData fills it again
+  engineForReplot_ = read.engine.isEmpty()
+                         ? QByteArray()
+                         : EngineCompanionBytes(ReadingLinesOfLog(read.log), read.engine);
   // The gauge and the chart need the readout the file holds: lambda, or an
   // air/fuel ratio (the fuel chosen stays unless it was the lambda readout).
   const qint16 fuel = read.lambda ? kFuelLambda : (st.fuelType == kFuelLambda ? 0 : st.fuelType);
@@ -75,6 +79,7 @@ void MainWindow::mnuExportAs_Click() {
     LetEventsRun();
   }
   QStringList lines = ListRows();
+  QByteArray engine = EngineBytesOfLog(List1->Log());
   const QString rawPath = recorder_->RawPath();
   QByteArray raw;
   if (QFileInfo(rawPath).size() > 0 && ReadWholeFile(rawPath, raw).ok()) {
@@ -83,7 +88,11 @@ void MainWindow::mnuExportAs_Click() {
                        "recording)?\n\nNo exports the readings on the chart."),
         PromptButtons::YesNoCancel, PromptIcon::Question, QStringLiteral("Export As"));
     if (answer == PromptAnswer::Cancel) return;
-    if (answer == PromptAnswer::Yes) lines = ReadingLinesOfLog(QString::fromLatin1(raw));
+    if (answer == PromptAnswer::Yes) {
+      lines = ReadingLinesOfLog(QString::fromLatin1(raw));
+      engine.clear();
+      ReadWholeFile(recorder_->EnginePath(), engine);
+    }
   }
 
   const std::optional<QString> chosen =
@@ -97,6 +106,7 @@ void MainWindow::mnuExportAs_Click() {
   recording.loggerModel = st.loggerModel;
   recording.date = QDateTime::fromSecsSinceEpoch(sv.clock->WholeSecondsNow());
   recording.programName = kDefaultTitle;
+  if (!engine.isEmpty()) recording.engine = EngineValuesOf(engine, lines);
   const QByteArray bytes = ExchangeBytes(FormatForPath(*chosen), recording);
   if (const FileResult written = SaveWholeFile(*chosen, bytes); !written.ok())
     sv.prompts->Message(QStringLiteral("The recording could not be exported to:\n\n") + *chosen +
@@ -118,24 +128,20 @@ void MainWindow::mnuReviewReport_Click() {
   content.loggerModel = st.loggerModel;
   content.fuelType = st.fuelType;
   content.lines = ListRows();
-  const ReadingLog& log = List1->Log();
-  if (log.HasEngine())
-    for (qsizetype row = 0; row < log.Count(); ++row) content.engine.append(log.Engine(row));
   // The list keeps only the chart's three sections of a long recording; the
-  // report shows the whole of it, which a saved, unchanged file still holds,
-  // with its engine values beside it.
+  // report shows the whole of it, which a saved, unchanged file still holds.
   QByteArray saved;
   if (st.dataChanged == 0 && current.exists() && ReadWholeFile(st.currentFilePath, saved).ok()) {
-    if (const DataFileRead read = ReadDataFile(saved); read.ok()) {
+    if (const DataFileRead read = ReadDataFile(saved); read.ok())
       content.lines = ReplotRowsOfLog(read.log);
-      content.engine.clear();
-      if (QByteArray companion;
-          ReadWholeFile(EngineCompanionPath(st.currentFilePath), companion).ok())
-        content.engine = EngineValuesOf(companion, content.lines);
-    }
   }
   content.comments = st.comments;
   content.programName = kDefaultTitle;
+  // The engine data of whichever rows are shown: the saved file's beside it.
+  const QByteArray engine = content.lines.size() > List1->Log().Count()
+                                ? ReadEngineBeside(st.currentFilePath)
+                                : EngineBytesOfLog(List1->Log());
+  if (!engine.isEmpty()) content.engine = EngineValuesOf(engine, content.lines);
   const QByteArray pdf = ReviewReportPdf(content);
   const FileResult written =
       pdf.isEmpty() ? FileResult{kErrPathFileAccess, QStringLiteral("the PDF could not be made")}

@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/prompts.h"
 #include "files/data_file.h"
+#include "files/engine_beside.h"
 #include "files/exchange_file.h"
 #include "files/file_name.h"
 #include "window/main_window.h"
@@ -30,6 +31,8 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
     sv.prompts->Message(SaveErrorMessage(errorNumber, stage));
   };
 
+  // A save whose engine data did not go beside it leaves the data unsaved.
+  qint16 changedAfter = 0;
   if (LoadFlag == 0) {
     DataFileContent content;
     content.loggerModel = st.loggerModel;
@@ -40,7 +43,10 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
     // The earlier file is replaced only once every line is safely on disk.
     const FileResult written = SaveWholeFile(st.dataFilePath, DataFileBytes(content));
     if (!written.ok()) return fail(written.errorNumber, WriteStageFor(written));
+    if (!SaveEngineWithDataFile()) changedAfter = 1;
   } else {
+    // Whatever is read replots without the engine data of what was shown.
+    engineForReplot_ = QByteArray();
     QByteArray bytes;
     const FileResult opened = ReadWholeFile(st.dataFilePath, bytes);
     if (!opened.ok()) {
@@ -90,12 +96,13 @@ void MainWindow::LoadSaveAFFile(qint16 LoadFlag) {
       st.fuelType = read.fileFuelType;
       UpdateForm();
     }
+    engineForReplot_ = ReadEngineBeside(st.dataFilePath);
   }
 
   st.currentFilePath = st.dataFilePath;
   SetCurrentFileName();
   SetWindowTitleFromState();
-  st.dataChanged = 0;
+  st.dataChanged = changedAfter;
   update();
   LetEventsRun();
 }

@@ -9,6 +9,7 @@
 
 #include "base/layout_helpers.h"
 #include "base/paths.h"
+#include "display/engine_panel.h"
 #include "display/gauge.h"
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
@@ -71,6 +72,8 @@ void MainWindow::BuildControls() {
   Picture2->setGeometry(TwipsRect(8640, 360, 1660, 1660));
   Picture2->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
   Picture2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  enginePanel_ = new EnginePanel(TwipsRect(8640, 2025, 1695, 375), client);
 
   Command3 = new WrapButton(QStringLiteral("Export Data To Notepad"), client);
   Command3->setObjectName(QStringLiteral("Command3"));
@@ -176,6 +179,8 @@ void MainWindow::BuildMenus() {
   mnuOptions->addSeparator();
   mnuComPorts = submenu(mnuOptions, "mnuComPorts", QStringLiteral("Com Port(s)"));
   mnuComPort1 = action(mnuComPorts, "mnuComPort1", QStringLiteral("Com Port for 1st Logger"));
+  mnuComPortEngine =
+      action(mnuComPorts, "mnuComPortEngine", QStringLiteral("Com Port for Engine Data (OBD-II)"));
   mnuAFSensorType = submenu(mnuOptions, "mnuAFSensorType", QStringLiteral("A/F Sensor Type"));
   mnuAFSensorType->menuAction()->setVisible(false);
   mnuRQG7 = action(mnuAFSensorType, "mnuRQG7", QStringLiteral("RQ-G7"), true);

@@ -137,6 +137,7 @@ void MainWindow::ShowLoggedLine(const QString& line, double elapsedTime,
                                 const QString& readingText) {
   List1->Log().LogLine(line, recorder_->FrameDelimiter(), recorder_->LastEngine());
   const int newest = List1->count() - 1;
+  ShowEngineOfRow(newest);
   // Selecting the new row runs the review cursor, which sets the time and the
   // readout itself; they are written here only when it does not run.
   if (List1->currentRow() != newest) {

@@ -17,6 +17,8 @@ void MainWindow::OfferInterruptedRecording() {
   // Read before the files move; the readings themselves are in `found`.
   QByteArray comments;
   if (!found->commentsPath.isEmpty()) ReadWholeFile(found->commentsPath, comments);
+  QByteArray engine;
+  if (!found->enginePath.isEmpty()) ReadWholeFile(found->enginePath, engine);
 
   // Moved aside either way, and before the replot: the question is asked
   // once, and a second crash before a Save still finds the recording.
@@ -27,6 +29,7 @@ void MainWindow::OfferInterruptedRecording() {
                             QStringLiteral("  It is offered again at the next start."),
                         PromptButtons::Ok, PromptIcon::Warning);
   if (again) {
+    engineForReplot_ = engine;
     ShowInterrupted(*found, QString::fromLatin1(comments));
   } else if (moved) {
     sv.prompts->Message(KeptAsideText(*moved), PromptButtons::Ok, PromptIcon::Information);

@@ -1,12 +1,14 @@
 // Looking back over a recording: the replot of an opened file, and the review
 // cursor placed from a chart click or a row of the reading list.
 #include <QLabel>
+#include <utility>
 
 #include "base/clock.h"
 #include "base/numeric.h"
 #include "base/reading_line.h"
 #include "display/chart_geometry.h"
 #include "display/strip_chart.h"
+#include "files/engine_beside.h"
 #include "window/main_window.h"
 #include "window/mixture_table_control.h"
 
@@ -51,6 +53,9 @@ void MainWindow::AnalyzeData() {
   // hundreds of thousands of readings is not held a second time as lines.
   ReadingLog& log = List1->Log();
   const QString taken = log.Text();
+  // The rows are made again from the text; their engine data are given back after.
+  const QByteArray engine =
+      engineForReplot_ ? *std::exchange(engineForReplot_, std::nullopt) : EngineBytesOfLog(log);
   log.Restart();
   // Rebuilt, the log and the list are about as long as the text taken, and
   // are given their room at once instead of growing into it by doubling.
@@ -101,6 +106,7 @@ void MainWindow::AnalyzeData() {
     show();
     DrawGaugeNeedle(0, static_cast<float>(reading));
   }
+  ApplyEngineAfterReplot(engine);
   mixtureTable_->ReplotDone();
   ShowHowMuchIsShown();
 }
@@ -141,6 +147,7 @@ void MainWindow::DrawGraphCursor(float& MousX, float& MousY, int& Index, qint16&
   // Its time and reading, before the selection below may change the rows.
   const double rowTime = List1->item(best)->Time();
   const double reading = List1->item(best)->Reading();
+  ShowEngineOfRow(best);
 
   // A changed selection runs the list handler at once, which places the
   // cursor in the row's own section; it finds this row again, so the nesting

@@ -28,11 +28,7 @@ bool MainWindow::StartComm() { return recorder_->StartComm(); }
 
 void MainWindow::ReadComm() { recorder_->ReadComm(); }
 
-void MainWindow::mnuComPort1_Click() {
-  // The scan closes and reopens the port a recording reads from; stop the
-  // recording first, as the Stop button would.
-  if (recorder_->StopFlag() == 0) Command1_Click(1);
-
+MainWindow::PortScan MainWindow::ScanPorts() {
   sv.prompts->Message(QStringLiteral(
       "Click OK and the program will check to see what com ports seem to be available.  This may "
       "take 20-60 seconds."));
@@ -66,11 +62,22 @@ void MainWindow::mnuComPort1_Click() {
   // looks exactly like a computer without ports; the list says which it is.
   const QString details = PortIdentityList(identities);
   if (!details.isEmpty()) available += QStringLiteral("\r\r") + details;
+  QApplication::restoreOverrideCursor();
+  return {available, identities};
+}
+
+void MainWindow::mnuComPort1_Click() {
+  // The scan closes and reopens the port a recording reads from; stop the
+  // recording first, as the Stop button would.
+  if (recorder_->StopFlag() == 0) Command1_Click(1);
+
+  const PortScan scan = ScanPorts();
+  const QString& available = scan.available;
+  const QList<PortIdentity>& identities = scan.identities;
   const QString prompt = QStringLiteral("Select Com Port Number, a number from 1-16.") +
                          QStringLiteral("\r\r") +
                          QStringLiteral("Available Com Ports on this computer appear to be:") +
                          QStringLiteral("\r\r") + QStringLiteral("   ") + available;
-  QApplication::restoreOverrideCursor();
   if (!PortNumberInRange(st.comPorts[0])) st.comPorts[0] = kFirstPort;
 
   for (;;) {

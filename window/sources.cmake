@@ -12,6 +12,7 @@ list(APPEND AFLOG_UI_SOURCES
   window/main_window_export.cpp
   window/main_window_exchange.cpp
   window/main_window_recovery.cpp
+  window/main_window_engine.cpp
   window/view_document.cpp
   window/main_window_tools.cpp
   window/main_window_table.cpp
