@@ -51,7 +51,7 @@ void DrawMixtureTablePage(QPainter& painter, const QRectF& page, const ReportCon
   painter.setFont(Font(10));
   const QString rules = MixtureRowRule() + u'\n' + MixtureColumnRule(table.Axis()) + u'\n' +
                         MixtureCellRule(fuel) +
-                        QStringLiteral(" (the number below: how many readings)");
+                        QStringLiteral(" (the small number in its corner: how many readings)");
   painter.drawText(QRectF(page.left(), page.top() + 28, page.width(), 42),
                    Qt::AlignLeft | Qt::AlignTop, rules);
 

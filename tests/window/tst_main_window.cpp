@@ -117,6 +117,7 @@ void TstMainWindow::menuTree() {
       "Options > -",
       "Options > Com Port(s) [mnuComPorts]",
       "Options > Com Port(s) > Com Port for 1st Logger [mnuComPort1]",
+      "Options > Com Port(s) > Com Port for Engine Data (OBD-II) [mnuComPortEngine]",
       "Options > A/F Sensor Type [mnuAFSensorType]",
       "Options > A/F Sensor Type > RQ-G7 [mnuRQG7, checkable]",
       "Options > A/F Sensor Type > RQ-M9 [mnuRQM9, checkable]",
