@@ -59,21 +59,19 @@ void MixtureTableControl::ReplotDone() {
 void MixtureTableControl::Rebuild() {
   rebuildDue_ = false;
   const ReadingLog& log = list_.Log();
-  const MixtureAxis axis = window_ ? window_->Table().Axis() : table_.Axis();
   MixtureTable table;
-  table.SetAxis(axis);
+  table.SetAxis(window_ ? window_->Table().Axis() : table_.Axis());
+  // The rule of MixtureTable::Of, read from the log's own rows: a replot of
+  // hundreds of thousands of rows is not copied into lists first. The log
+  // started afresh with the replot, so no row has gone yet and a row's number
+  // is its reading's.
   if (log.HasEngine()) {
-    // A replot's log started afresh, so no row has gone yet and a row's
-    // number is its reading's.
-    QStringList lines;
-    QList<EngineValues> engine;
-    lines.reserve(log.Count());
-    engine.reserve(log.Count());
-    for (qsizetype i = 0; i < log.Count(); ++i) {
-      lines.append(log.Row(i)->text());
-      engine.append(log.Engine(i));
+    for (qsizetype row = 0; row < log.Count(); ++row) {
+      const EngineValues engine = log.Engine(row);
+      if (engine.IsEmpty()) continue;
+      if (const std::optional<double> value = MixtureReadingOf(log.Row(row)->text()))
+        table.Add(row, *value, engine);
     }
-    table = MixtureTable::Of(lines, engine, axis);
   }
   if (window_)
     window_->SetTable(std::move(table));

@@ -44,7 +44,8 @@ class MixtureTableControl : public QObject {
   // The replot has ended: once the events run (the engine values are put
   // beside the rows when the replay is over), the table is the recording's.
   void ReplotDone();
-  // The table made afresh from every row of the log and its engine values.
+  // The table made afresh from every row of the log and its engine values,
+  // by the rule of MixtureTable::Of.
   void Rebuild();
   // The readout changed: the cells' decimals and colours follow it.
   void SetFuel(FuelType fuel);
