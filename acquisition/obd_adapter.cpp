@@ -30,6 +30,8 @@ ObdAdapter::ObdAdapter(ObdPort* port, Clock& clock, QObject* parent)
   retryTimer_.setTimerType(Qt::CoarseTimer);
   connect(&answerTimer_, &QTimer::timeout, this, &ObdAdapter::OnTimeout);
   connect(&retryTimer_, &QTimer::timeout, this, &ObdAdapter::Retry);
+  paceTimer_.setSingleShot(true);
+  connect(&paceTimer_, &QTimer::timeout, this, &ObdAdapter::NextRound);
   connect(port_, &ObdPort::ReadyRead, this, &ObdAdapter::OnReadyRead);
   connect(port_, &ObdPort::Lost, this, [this] {
     if (state_ != State::Stopped) LoseAdapter(port_->ErrorText());
@@ -63,6 +65,7 @@ void ObdAdapter::Start(const QString& programFolder, int portNumber) {
 void ObdAdapter::Stop() {
   ++session_;
   retryTimer_.stop();
+  paceTimer_.stop();
   answerTimer_.stop();
   command_.clear();
   handler_ = nullptr;
@@ -224,6 +227,7 @@ void ObdAdapter::StartPolling() {
 }
 
 void ObdAdapter::NextRound() {
+  roundBegan_ = clock_.MonotonicSeconds();
   QList<quint8> pids;
   for (const quint8 pid : kEveryRound)
     if (IsSupported(pid)) pids += pid;
@@ -249,7 +253,12 @@ void ObdAdapter::NextRound() {
 void ObdAdapter::NextRequest() {
   if (requests_.isEmpty()) {
     ++rounds_;
-    NextRound();
+    const int waitMs =
+        kRoundMilliseconds - static_cast<int>((clock_.MonotonicSeconds() - roundBegan_) * 1000);
+    if (waitMs > 0)
+      paceTimer_.start(waitMs);
+    else
+      NextRound();
     return;
   }
   asked_ = requests_.takeFirst();
@@ -302,6 +311,7 @@ void ObdAdapter::OnPoll(const QByteArray& text) {
 
 void ObdAdapter::LoseVehicle() {
   answerTimer_.stop();
+  paceTimer_.stop();
   command_.clear();
   handler_ = nullptr;
   requests_.clear();
@@ -312,6 +322,7 @@ void ObdAdapter::LoseVehicle() {
 void ObdAdapter::LoseAdapter(const QString& why) {
   error_ = why;
   answerTimer_.stop();
+  paceTimer_.stop();
   command_.clear();
   handler_ = nullptr;
   requests_.clear();

@@ -2,11 +2,11 @@
 // The OBD-II adapter's dialogue: an ELM327-compatible adapter on a second
 // serial line, whose speed is found by trying, which is reset and set up, asked
 // which PIDs the car supports, and then polled for rpm, load and throttle every
-// round (manifold pressure, speed and coolant every fifth) as fast as it
-// answers. Everything runs on the port's signals and two timers: nothing here
-// ever waits, so the logger's read is never held up by the adapter, nor the
-// adapter by it. An adapter that goes away, and a car that stops answering
-// (ignition off), are tried again once a second for as long as it runs.
+// round (manifold pressure, speed and coolant every fifth), as fast as it
+// answers up to ten rounds a second. Everything runs on the port's signals and two timers: nothing
+// here ever waits, so the logger's read is never held up by the adapter, nor the adapter by it. An
+// adapter that goes away, and a car that stops answering (ignition off), are tried again once a
+// second for as long as it runs.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -15,9 +15,9 @@
 #include <array>
 #include <functional>
 
-#include "base/engine_values.h"
 #include "acquisition/obd_answer.h"
 #include "acquisition/reconnect.h"
+#include "base/engine_values.h"
 
 class Clock;
 class ObdPort;
@@ -51,6 +51,10 @@ class ObdAdapter : public QObject {
   static constexpr std::array<qint32, 5> kBauds = {38400, 115200, 9600, 230400, 500000};
   // Of the channels, the first three are read every round, the others every this many.
   static constexpr int kSlowEvery = 5;
+  // A round begins at most this often: ten rounds a second give every
+  // reading of the logger (five to twelve a second) values at most a tenth
+  // old, and an adapter that answers faster is not kept busy for nothing.
+  static constexpr int kRoundMilliseconds = 100;
   // This many answers in a row without a value mean the car stopped answering.
   static constexpr int kFailuresForNoVehicle = 3;
 
@@ -126,6 +130,8 @@ class ObdAdapter : public QObject {
   std::function<QString()> findDevice_;
   QTimer answerTimer_;
   QTimer retryTimer_;
+  QTimer paceTimer_;  // holds the next round until kRoundMilliseconds after the last began
+  double roundBegan_ = 0;
   obd::AnswerSplitter splitter_;
 
   State state_ = State::Stopped;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "acquisition/obd_adapter.h"
 #include "acquisition/port_names.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/serial_port.h"
@@ -70,6 +71,9 @@ HeadlessRecording::HeadlessRecording(HeadlessOptions options, SerialPort* port, 
             OnLine(line);
           });
   recorder_.SetEngineSource(options_.engineSource.value_or(EngineSource{}));
+  if (ObdAdapter* adapter = recorder_.EngineAdapter())
+    connect(adapter, &ObdAdapter::StateChanged, this,
+            [this, adapter](ObdAdapter::State state) { TellEngineState(*adapter, state); });
   // Nobody is there to answer the switch question: the text on the line tells
   // the model better than a setting or an option does.
   recorder_.SetSwitchModelWithoutAsking(true);
@@ -152,6 +156,25 @@ void HeadlessRecording::Tick() {
   if (stopAsked_) return Finish(kExitRecorded);
   // The read gave up or the line went away; its message is on standard error.
   if (recorder_.StopFlag() == 1) Finish(kExitLoggerLost);
+}
+
+void HeadlessRecording::TellEngineState(const ObdAdapter& adapter, ObdAdapter::State state) {
+  // One line when values begin to come and one when they stop; the retries
+  // in between say nothing new.
+  QString text;
+  if (state == ObdAdapter::State::Polling)
+    text = QStringLiteral("Engine data: the OBD-II adapter on %1 answers (%2 baud).")
+               .arg(adapter.DeviceName())
+               .arg(adapter.Baud());
+  else if (state == ObdAdapter::State::Lost)
+    text = QStringLiteral("Engine data: no OBD-II adapter answers on %1 (%2); trying again.")
+               .arg(adapter.DeviceName(), adapter.ErrorText());
+  else if (state == ObdAdapter::State::NoVehicle)
+    text = QStringLiteral(
+        "Engine data: the car does not answer the OBD-II adapter (ignition off?); asking again.");
+  if (text.isEmpty() || state == toldEngineState_) return;
+  toldEngineState_ = state;
+  prompts_.Message(text, PromptButtons::Ok, PromptIcon::Information);
 }
 
 void HeadlessRecording::OnLine(const QString& line) {

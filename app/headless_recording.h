@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <optional>
 
+#include "acquisition/obd_adapter.h"
 #include "acquisition/reconnect.h"
 #include "acquisition/recorder.h"
 #include "base/app_state.h"
@@ -60,6 +61,8 @@ class HeadlessRecording : public QObject {
  private:
   void Tick();
   void OnLine(const QString& line);
+  // The adapter's state, on standard error when it changes what is recorded.
+  void TellEngineState(const ObdAdapter& adapter, ObdAdapter::State state);
   // Takes the model the recorder found on the line: says so, reopens the port
   // at that model's speed and goes on. False when the port will not reopen.
   bool SwitchToFoundModel();
@@ -84,6 +87,7 @@ class HeadlessRecording : public QObject {
   // on, and its lines go to the raw file and the saved file only.
   bool outputClosed_ = false;
   std::optional<qint16> foundModel_;
+  ObdAdapter::State toldEngineState_ = ObdAdapter::State::Stopped;
   class QTimer* tick_ = nullptr;
 };
 

@@ -66,7 +66,7 @@ bool ReadRecordOptions(const QCommandLineParser& parser, const RecordOptionNames
     options.engineSource = ParseEngineSource(parser.value(names.enginePort));
     if (!options.engineSource) {
       error = QStringLiteral(
-                  "--engine-port: a port number 1 to 16, a device in /dev or None, "
+                  "--engine-port: a port number 1 to 16, a device path or None, "
                   "not %1.")
                   .arg(parser.value(names.enginePort));
       return false;

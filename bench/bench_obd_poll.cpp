@@ -1,8 +1,8 @@
 // What polling the OBD-II adapter costs: the simulated ELM327 (afsim --obd, a
 // process of its own, so its work is not counted here) answers on its
 // pseudo-terminal, and the adapter's dialogue polls it for 20 seconds (or
-// --seconds N) as fast as it answers. Reports the rounds and requests per
-// second and the CPU time of this process per wall-clock second.
+// --seconds N) as fast as it answers, up to its ten rounds a second. Reports the rounds and
+// requests per second and the CPU time of this process per wall-clock second.
 //
 //   bench_obd_poll [--seconds N] [--answer-ms MS]
 #include <QCoreApplication>

@@ -95,6 +95,6 @@ std::optional<EngineSource> ParseEngineSource(const QString& text) {
     if (port < kFirstPort || port > kLastPort) return std::nullopt;
     return EngineSource{QString(), port};
   }
-  if (!value.startsWith(QStringLiteral("/dev/"))) return std::nullopt;
+  if (!value.startsWith(u'/')) return std::nullopt;
   return EngineSource{value, 0};
 }

@@ -39,5 +39,5 @@ bool WriteEngineSource(const QString& iniPath, const EngineSource& source);
 // How a menu or a message names the choice: "None", "3" or the device.
 QString EngineSourceText(const EngineSource& source);
 // The choice a user typed: "None" (any case) or "0" for none, a port number
-// 1..16, or a device path beginning with "/dev/"; nothing for anything else.
+// 1..16, or a device's absolute path; nothing for anything else.
 std::optional<EngineSource> ParseEngineSource(const QString& text);

@@ -202,7 +202,7 @@ row "  previous build, interleaved with these runs" "${previous_cpu} % of one co
 [ -n "$previous_cpu_runs" ] && row "  each run of the previous build; switches/s" "${previous_cpu_runs}; ${previous_switches}/s" "" ""
 row "  readings logged per second (simulator in the process)" "${logged}/s" "" ""
 row "  frame reader alone, reads back to back (20 s, hidden)" "${reader_cpu} % of one core" "" ""
-row "OBD-II adapter polled alone, simulated ELM327 (20 s, hidden)" "${obd_cpu} % of one core; ${obd_rounds} rounds/s, ${obd_requests} requests/s" "" ""
+row "OBD-II adapter polled alone, simulated ELM327 (20 s, hidden)" "${obd_cpu} % of one core; ${obd_rounds} rounds/s, ${obd_requests} requests/s" "<= 0.3 %" "$(below "$obd_cpu" 0.3)"
 row "CPU while waiting for a pulled logger (20 s)" "${wait_cpu} % of one core" "< 1 %" "$(below "$wait_cpu" 1)"
 row "Resident memory after the chart wrapped vs later" "${mem_wrapped} KiB at ${mem_at} s, ${mem_end} KiB at ${mem_end_at} s" "no growth (2 %)" "$mem_verdict"
 row "  change" "$growth" "" ""

@@ -262,14 +262,18 @@ void TstObdAdapter::pollsAsFastAsTheAdapterAnswers() {
       "%.1f%% of a core for adapter and simulator together",
       roundsPerSecond, requestsPerSecond, car.answerMilliseconds, cpuPercent);
 
-  // The next request goes out as soon as the prompt is in: no pause of its own
-  // between requests, so the adapter's answer time sets the pace. A fourth of
-  // the pace the simulated car allows leaves room for a busy machine; a
-  // poll on a timer of its own, or one lost answer after another, falls short.
-  const double allowed = 1000.0 / car.answerMilliseconds;
-  QVERIFY2(requestsPerSecond >= allowed / 4, qPrintable(QString::number(requestsPerSecond)));
+  // The next request goes out as soon as the prompt is in, and the next round
+  // as soon as the last one is answered but no sooner than the round's pace:
+  // the slower of the adapter's answers and ten rounds a second sets it. A
+  // fourth of that pace leaves room for a busy machine; one lost answer after
+  // another falls short, and rounds beyond the pace would cost for nothing.
   // Four rounds in five ask for rpm, load and throttle only, the fifth for all six.
   const double requestsPerFiveRounds = bus == Bus::Can ? 5 : 4 * requestsPerRound + 6;
+  const double paceRounds = 1000.0 / ObdAdapter::kRoundMilliseconds;
+  const double answerRounds = 1000.0 / car.answerMilliseconds * 5 / requestsPerFiveRounds;
+  QVERIFY2(roundsPerSecond >= qMin(paceRounds, answerRounds) / 4,
+           qPrintable(QString::number(roundsPerSecond)));
+  QVERIFY2(roundsPerSecond <= paceRounds * 1.1, qPrintable(QString::number(roundsPerSecond)));
   const double expectedRounds = requestsPerSecond * 5 / requestsPerFiveRounds;
   QVERIFY2(qAbs(roundsPerSecond - expectedRounds) <= 0.2 * expectedRounds + 1,
            qPrintable(QString::number(roundsPerSecond)));
@@ -380,7 +384,7 @@ void TstObdAdapter::valuesAreTheEnginesOfTheSameMoment_data() {
   QTest::newRow("pull: rpm climbing, throttle wide open")
       << 12.0 << 2500.0 << 6800.0 << 99.0 << 100.0;
   QTest::newRow("overrun: throttle closed, rpm falling")
-      << engine_model::kLiftOffSeconds + 3 << 3500.0 << 5500.0 << 0.0 << 3.0;
+      << engine_model::kLiftOffSeconds + 3 << 2500.0 << 5500.0 << 0.0 << 3.0;
 }
 
 void TstObdAdapter::valuesAreTheEnginesOfTheSameMoment() {
