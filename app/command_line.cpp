@@ -52,10 +52,10 @@ bool ReadConversion(const QCommandLineParser& parser, const QCommandLineOption& 
     request.text = QStringLiteral("--%1 needs one data file; %2 were given.")
                        .arg(exporting ? QStringLiteral("export") : QStringLiteral("report"))
                        .arg(files.size());
-  } else if (exporting &&
-             !QStringList{QStringLiteral("csv"), QStringLiteral("msl"), QStringLiteral("txt")}
-                  .contains(parser.value(exportOption).toLower())) {
-    request.text = QStringLiteral("--export takes csv, msl or txt, not \"%1\".")
+  } else if (exporting && !QStringList{QStringLiteral("csv"), QStringLiteral("msl"),
+                                       QStringLiteral("txt"), kMixtureTableFormat}
+                               .contains(parser.value(exportOption).toLower())) {
+    request.text = QStringLiteral("--export takes csv, msl, txt or table, not \"%1\".")
                        .arg(parser.value(exportOption));
   } else {
     request.action =
@@ -84,8 +84,9 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
   record.AddTo(parser);
   const QCommandLineOption exportOption(
       QStringLiteral("export"),
-      QStringLiteral("Writes the data file FILE as csv, msl or txt (Export.txt's format) and "
-                     "ends; no window."),
+      QStringLiteral("Writes the data file FILE as csv, msl or txt (Export.txt's format), or "
+                     "its mixture table by rpm and load as CSV (table; needs its engine data), "
+                     "and ends; no window."),
       QStringLiteral("FORMAT"));
   const QCommandLineOption report(
       QStringLiteral("report"),

@@ -8,6 +8,9 @@
 
 #include "app/headless_recording.h"
 
+// --export's format for the mixture table, beside csv, msl and txt.
+inline const QString kMixtureTableFormat = QStringLiteral("table");
+
 struct CommandLineRequest {
   enum class Action { Run, ShowText, Fail, Record, Export, Report, Recover };
   Action action = Action::Run;

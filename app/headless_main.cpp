@@ -76,6 +76,11 @@ int RunConversion(const CommandLineRequest& request) {
                                ? OutputPathFor(request.dataFile, QStringLiteral("pdf"))
                                : request.outputFile;
     outcome = ReportDataFile(request.dataFile, output, program);
+  } else if (request.exportFormat == kMixtureTableFormat) {
+    const QString output = request.outputFile.isEmpty()
+                               ? OutputPathFor(request.dataFile, QStringLiteral("table.csv"))
+                               : request.outputFile;
+    outcome = ExportMixtureTable(request.dataFile, output);
   } else {
     const ExchangeFormat format =
         ExchangeFormatNamed(request.exportFormat).value_or(ExchangeFormat::Csv);

@@ -1,6 +1,7 @@
 #include "display/strip_chart.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <algorithm>
 #include <utility>
 
@@ -23,6 +24,10 @@ constexpr int kDesignLeftsTwips[kSectionCount] = {0, 3360, 6720};
 // corner, in section units.
 constexpr double kMarkerOffsetX = 0.3;
 constexpr double kMarkerOffsetY = 0.05;
+// A marked reading's ring: dark blue stands out on the red trace and the grey grid.
+const QColor kMarkColor(0, 0, 160);
+constexpr double kMarkRadiusPixels = 4;
+constexpr int kMarkPenPixels = 2;
 }  // namespace
 
 StripChart::StripChart(LiveClock liveClock, Settings settings, const QRect& place, QWidget* parent)
@@ -50,6 +55,7 @@ StripChart::StripChart(LiveClock liveClock, Settings settings, const QRect& plac
     markers_[i]->adjustSize();
     markers_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
     markers_[i]->hide();
+    sections_[i]->SetOverlay([this, i](QPainter& painter) { PaintMarks(i, painter); });
     for (int k = 0; k < 2; ++k) {
       const int index = 2 * i + k;
       scaleLabels_[index] = MakeDesignLabel(
@@ -61,6 +67,7 @@ StripChart::StripChart(LiveClock liveClock, Settings settings, const QRect& plac
 }
 
 void StripChart::ResetForRecording() {
+  ClearMarks();
   for (float& start : startTimes_) start = 0;
   skipBefore_ = 0;
   skipped_ = false;
@@ -104,6 +111,7 @@ void StripChart::PlaceAfresh(qint64 firstSection) {
   for (int d = 0; d < kSectionCount; ++d) {
     sections_[d]->Cls();
     firstLines_[d].clear();
+    DropMarks(d);
     startTimes_[d] = 0;
     section_ = d;
     FinishSection();
@@ -220,6 +228,7 @@ void StripChart::ChangeSection() {
   section_ = SectionOnTimeline(timelineSection_);
   sections_[section_]->Cls();
   firstLines_[section_].clear();
+  DropMarks(section_);
   // Once the sections laid out are full, every change reuses the oldest:
   // the newest goes to the right.
   if (timelineSection_ - layoutSection_ >= kSectionCount) {
@@ -260,4 +269,52 @@ void StripChart::ShowMarker(int section, double recordedSeconds, double height) 
   marker->show();
   // Raising a marker that is already on top only repaints it.
   if (marker->parent()->children().constLast() != marker) marker->raise();
+}
+
+void StripChart::MarkReadings(const QList<ChartMark>& readings) {
+  ClearMarks();
+  for (const ChartMark& mark : readings) {
+    // Only a time in a section drawn and still shown; the newest section
+    // holds nothing later than the last point yet.
+    const qint64 timeline = TimelineSectionOf(mark.seconds, layoutSeconds_);
+    if (timeline < firstShownSection_ || timeline > timelineSection_) continue;
+    marks_[SectionOnTimeline(timeline)].append(mark);
+  }
+  for (PictureBox* section : sections_) section->update();
+}
+
+void StripChart::ClearMarks() {
+  for (int d = 0; d < kSectionCount; ++d) DropMarks(d);
+}
+
+void StripChart::DropMarks(int section) {
+  if (marks_[section].isEmpty()) return;
+  marks_[section].clear();
+  sections_[section]->update();
+}
+
+QList<ChartMark> StripChart::MarkedReadings() const {
+  QList<ChartMark> marked;
+  // The oldest section shown is the one after the newest.
+  for (int step = 1; step <= kSectionCount; ++step)
+    marked += marks_[(section_ + step) % kSectionCount];
+  return marked;
+}
+
+void StripChart::PaintMarks(int section, QPainter& painter) const {
+  if (marks_[section].isEmpty()) return;
+  const ChartSettings scale = settings_();
+  const PictureBox* box = sections_[section];
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(kMarkColor, kMarkPenPixels));
+  painter.setBrush(Qt::NoBrush);
+  for (const ChartMark& mark : marks_[section]) {
+    // Where the trace has the reading: the same time and the same height.
+    const float y =
+        NormaliseReading(mark.reading, scale.scaleMin, scale.scaleMax, scale.scaleFactor);
+    const QPointF at = box->ToPixels(mark.seconds - startTimes_[section], y);
+    painter.drawEllipse(at, kMarkRadiusPixels, kMarkRadiusPixels);
+  }
+  painter.restore();
 }

@@ -14,6 +14,7 @@
 // through the functions it is given, at the moment it needs them, so a
 // thickness chosen in the middle of a recording applies from the next point.
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -21,11 +22,19 @@
 #include "display/chart_geometry.h"
 
 class QLabel;
+class QPainter;
 class PictureBox;
 
 // Above the sections: the trace caption, a second trace's caption (hidden),
 // and the note on the time divisions.
 constexpr int kChartCaptionCount = 3;
+
+// A reading picked out on the chart: its recorded time and its reading.
+struct ChartMark {
+  double seconds = 0;
+  double reading = 0;
+  bool operator==(const ChartMark&) const = default;
+};
 
 // What the chart is drawn with, as the settings hold it.
 struct ChartSettings {
@@ -100,6 +109,15 @@ class StripChart : public QWidget {
   void HideMarkers(int keep = -1);
   void ShowMarker(int section, double recordedSeconds, double height);
 
+  // Readings picked out with a ring over the trace (the readings of a
+  // mixture table's cell), in place of those marked before. Only readings in
+  // a section on the chart are marked; a section reused or cleared lets its
+  // marks go with its trace.
+  void MarkReadings(const QList<ChartMark>& readings);
+  void ClearMarks();
+  // The readings marked and still on the chart, oldest section first.
+  QList<ChartMark> MarkedReadings() const;
+
  signals:
   // A live chart moved on to a section it had drawn before (or started
   // afresh after a long gap): every line before `firstKeptLine` (the first
@@ -120,6 +138,8 @@ class StripChart : public QWidget {
   void ChangeSection();
   // The first line drawn in the oldest section still shown that has one.
   QString FirstKeptLine() const;
+  void PaintMarks(int section, QPainter& painter) const;
+  void DropMarks(int section);
 
   LiveClock liveClock_;
   Settings settings_;
@@ -138,6 +158,7 @@ class StripChart : public QWidget {
   bool wrapped_ = false;           // every section laid out was filled, and the oldest reused
   bool firstLinePending_ = false;  // the next line drawn is the first of section_
   QString firstLines_[kSectionCount];
+  QList<ChartMark> marks_[kSectionCount];  // marked readings drawn in each section
   float startTimes_[kSectionCount] = {};
   float pointX_ = 0;
   float previousX_ = 0, previousY_ = 0;

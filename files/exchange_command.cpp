@@ -11,6 +11,7 @@
 #include "base/fuel_settings.h"
 #include "files/data_file.h"
 #include "files/engine_beside.h"
+#include "files/mixture_table.h"
 #include "files/review_report.h"
 
 namespace {
@@ -77,6 +78,24 @@ CommandOutcome ExportDataFile(ExchangeFormat format, const QString& dataPath,
   if (const QByteArray engine = ReadEngineBeside(dataPath); !engine.isEmpty())
     recording.engine = EngineValuesOf(engine, recording.lines);
   return Write(outputPath, ExchangeBytes(format, recording));
+}
+
+CommandOutcome ExportMixtureTable(const QString& dataPath, const QString& outputPath) {
+  if (CommandOutcome refused = RefuseDataFileAsOutput(dataPath, outputPath); refused.exitCode != 0)
+    return refused;
+  const LoadedFile loaded = Load(dataPath);
+  if (loaded.failure.exitCode != 0) return loaded.failure;
+  const QString companionPath = EngineCompanionPath(dataPath);
+  QByteArray companion;
+  if (const FileResult read = ReadWholeFile(companionPath, companion); !read.ok())
+    return {2, dataPath + QStringLiteral(": has no engine data to make a mixture table of (") +
+                   companionPath + QStringLiteral(": ") + read.reason + u')'};
+  const QStringList lines = ReplotRowsOfLog(loaded.read.log);
+  const MixtureTable table = MixtureTable::Of(lines, EngineValuesOf(companion, lines));
+  if (table.CountedReadings() == 0)
+    return {2, dataPath + QStringLiteral(": no reading has an rpm and a load in ") + companionPath +
+                   QStringLiteral("; there is no mixture table to write")};
+  return Write(outputPath, MixtureTableCsv(table));
 }
 
 CommandOutcome ReportDataFile(const QString& dataPath, const QString& outputPath,

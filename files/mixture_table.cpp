@@ -52,6 +52,12 @@ std::optional<int> MixtureColumnOf(MixtureAxis axis, double value) {
   return static_cast<int>(std::min(*bin, double(ColumnsOf(axis) - 1)));
 }
 
+std::optional<double> MixtureReadingOf(const QString& readingLine) {
+  const ReplotLine line = ParseReplotLine(readingLine);
+  if (!line.hasPair || !IsPlainNumber(line.readingText)) return std::nullopt;
+  return ReadingValue(line.readingText);
+}
+
 EngineChannel MixtureAxisChannel(MixtureAxis axis) {
   switch (axis) {
     case MixtureAxis::Throttle:
@@ -155,9 +161,10 @@ MixtureTable MixtureTable::Of(const QStringList& readingLines, const QList<Engin
   table.SetAxis(axis);
   const qsizetype count = std::min(readingLines.size(), engine.size());
   for (qsizetype i = 0; i < count; ++i) {
-    const ReplotLine line = ParseReplotLine(readingLines[i]);
-    if (!line.hasPair || !IsPlainNumber(line.readingText)) continue;
-    table.Add(i, ReadingValue(line.readingText), engine[i]);
+    // A line without engine values goes nowhere; it is not even read.
+    if (engine[i].IsEmpty()) continue;
+    if (const std::optional<double> reading = MixtureReadingOf(readingLines[i]))
+      table.Add(i, *reading, engine[i]);
   }
   return table;
 }

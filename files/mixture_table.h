@@ -44,6 +44,10 @@ inline constexpr int kMixtureColumnStep = 10;
 // A value below 0, not a number, or beyond the rpm limit counts nowhere.
 std::optional<int> MixtureRowOf(double rpm);
 std::optional<int> MixtureColumnOf(MixtureAxis axis, double value);
+// The readout's value of a reading line ("time   reading"), or nothing for a
+// line whose reading is no plain number (an error frame, a warming-up report,
+// nothing): such a reading counts in no cell.
+std::optional<double> MixtureReadingOf(const QString& readingLine);
 // The engine channel an axis takes its value from.
 EngineChannel MixtureAxisChannel(MixtureAxis axis);
 

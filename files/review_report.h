@@ -49,12 +49,13 @@ struct ReportContent {
   qint16 loggerModel = 0;
   qint16 fuelType = 0;
   QStringList lines;  // reading lines
-  // The engine's values beside each line, or none; rpm and throttle, when
-  // there are any, are drawn on the chart with the readings.
+  // The engine's values beside each line (`engine[i]` beside `lines[i]`), or
+  // none; rpm and throttle, when there are any, are drawn on the chart with
+  // the readings, and a second page shows the mixture table.
   QList<EngineValues> engine;
   QString comments;
   QString programName;
 };
 
-// The page as PDF bytes; empty if the PDF could not be made.
+// The pages as PDF bytes; empty if the PDF could not be made.
 QByteArray ReviewReportPdf(const ReportContent& content);

@@ -13,6 +13,7 @@
 #include "base/reading_line.h"
 #include "display/gauge_geometry.h"
 #include "files/review_report.h"
+#include "files/review_report_table.h"
 
 namespace {
 
@@ -295,6 +296,11 @@ QByteArray ReviewReportPdf(const ReportContent& content) {
   comments.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   painter.drawText(commentsBox.adjusted(0, 18, 0, 0), Qt::TextWordWrap | Qt::AlignTop,
                    comments.trimmed().isEmpty() ? QStringLiteral("(none)") : comments.trimmed());
+
+  if (const MixtureTable table = ReportMixtureTable(content); table.CountedReadings() > 0) {
+    if (!pdf.newPage()) return QByteArray();
+    DrawMixtureTablePage(painter, page, content, table);
+  }
   painter.end();
   return bytes;
 }

@@ -8,6 +8,7 @@ list(APPEND AFLOG_CORE_SOURCES
   files/engine_beside.cpp
   files/review_report.cpp
   files/review_report_page.cpp
+  files/review_report_table.cpp
   files/mixture_table.cpp
 )
 list(APPEND AFLOG_UI_SOURCES

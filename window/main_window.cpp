@@ -24,9 +24,11 @@
 #include "display/picture_box.h"
 #include "display/strip_chart.h"
 #include "files/comments_dialog.h"
+#include "files/mixture_table_window.h"
 #include "tools/about_dialog.h"
 #include "tools/seek_dialog.h"
 #include "window/live_view_dialog.h"
+#include "window/mixture_table_control.h"
 
 // The pictures live in the program's static library, whose resources must be
 // registered by hand.
@@ -50,6 +52,8 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
   setObjectName(QStringLiteral("MainWindow"));
   BuildControls();
   BuildMenus();
+  mixtureTable_ = new MixtureTableControl(
+      *List1, *chart_, [this] { return st.fuelType; }, this);
   InitActionsConnections();
   create();
   windowHandle()->installEventFilter(this);
@@ -104,6 +108,9 @@ void MainWindow::InitActionsConnections() {
   connect(mnuDoNotRecordToFile, &QAction::triggered, this, &MainWindow::mnuDoNotRecordToFile_Click);
   connect(mnuRecordToFile, &QAction::triggered, this, &MainWindow::mnuRecordToFile_Click);
   connect(mnuComments, &QAction::triggered, this, &MainWindow::mnuComments_Click);
+  connect(mnuMixtureTable, &QAction::triggered, this, &MainWindow::mnuMixtureTable_Click);
+  connect(mixtureTable_, &MixtureTableControl::ExportAsked, this,
+          &MainWindow::MixtureTableExport_Click);
   connect(mnuHelpHelp, &QAction::triggered, this, &MainWindow::mnuHelpHelp_Click);
   connect(mnuAbout, &QAction::triggered, this, &MainWindow::mnuAbout_Click);
   connect(mnuWeb, &QAction::triggered, this, &MainWindow::mnuWeb_Click);
@@ -264,7 +271,7 @@ bool MainWindow::IsProgramWindow(const QWindow* window) const {
     if (widget->windowHandle() != window) continue;
     return widget == this || qobject_cast<CommentsDialog*>(widget) ||
            qobject_cast<SeekDialog*>(widget) || qobject_cast<AboutDialog*>(widget) ||
-           qobject_cast<LiveViewDialog*>(widget);
+           qobject_cast<LiveViewDialog*>(widget) || qobject_cast<MixtureTableWindow*>(widget);
   }
   return false;
 }

@@ -38,6 +38,7 @@ class LiveViewServer;
 struct SeekContext;
 struct ExchangeRead;
 struct InterruptedRecording;
+class MixtureTableControl;
 
 // The hidden text box of the recording log: the text of the reading log the
 // list shows, exactly, line breaks included (CR LF, or a lone CR from an
@@ -72,6 +73,8 @@ class MainWindow : public QMainWindow {
   // The dial gauge and the strip chart, each owning its own drawing state.
   Gauge& gauge() { return *gauge_; }
   StripChart& chart() { return *chart_; }
+  // The mixture table of the recording on screen, and its window.
+  MixtureTableControl& mixtureTable() { return *mixtureTable_; }
   const Services& services() const { return sv; }
   // True once the exit procedure has ended the program.
   bool Ended() const { return ended_; }
@@ -169,6 +172,7 @@ class MainWindow : public QMainWindow {
   QAction *mnuDoNotRecordToFile = nullptr, *mnuRecordToFile = nullptr;
   QAction* mnuLiveView = nullptr;
   QAction* mnuComments = nullptr;
+  QAction* mnuMixtureTable = nullptr;
   QMenu* mnuHelp = nullptr;
   QAction *mnuHelpHelp = nullptr, *mnuAbout = nullptr, *mnuWeb = nullptr;
 
@@ -200,6 +204,9 @@ class MainWindow : public QMainWindow {
   void mnuRecordToFile_Click();
   void mnuComments_Click();
   void mnuLiveView_Click();
+  void mnuMixtureTable_Click();
+  // The table window's Export button: the table as CSV, to a file the user names.
+  void MixtureTableExport_Click();
   void mnuHelpHelp_Click();
   void mnuAbout_Click();
   void mnuWeb_Click();
@@ -307,8 +314,9 @@ class MainWindow : public QMainWindow {
   AppState st;
   Services sv;
   Recorder* recorder_;
-  Gauge* gauge_ = nullptr;       // a child of the window
-  StripChart* chart_ = nullptr;  // a child of the window
+  Gauge* gauge_ = nullptr;                       // a child of the window
+  StripChart* chart_ = nullptr;                  // a child of the window
+  MixtureTableControl* mixtureTable_ = nullptr;  // a child of the window
   EnginePanel* enginePanel_ = nullptr;
   // The engine data the next replot gives its rows: an opened file's (empty
   // for none), or, when not set, those the rows had before it.

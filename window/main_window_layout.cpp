@@ -195,6 +195,9 @@ void MainWindow::BuildMenus() {
 
   mnuComments = menuBar()->addAction(QStringLiteral("Record Comments"));
   mnuComments->setObjectName(QStringLiteral("mnuComments"));
+  mnuMixtureTable = menuBar()->addAction(QStringLiteral("Mixture Table"));
+  mnuMixtureTable->setObjectName(QStringLiteral("mnuMixtureTable"));
+  mnuMixtureTable->setShortcut(QKeySequence(Qt::Key_F4));
 
   mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
   mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -10,6 +10,7 @@
 #include "display/strip_chart.h"
 #include "files/engine_beside.h"
 #include "window/main_window.h"
+#include "window/mixture_table_control.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ class ReplotScreen {
 
 void MainWindow::AnalyzeData() {
   st.doingStripChart = 1;
+  mixtureTable_->ReplotStarting();
   // The log is replayed from its own text, a line at a time: a file of
   // hundreds of thousands of readings is not held a second time as lines.
   ReadingLog& log = List1->Log();
@@ -105,6 +107,7 @@ void MainWindow::AnalyzeData() {
     DrawGaugeNeedle(0, static_cast<float>(reading));
   }
   ApplyEngineAfterReplot(engine);
+  mixtureTable_->ReplotDone();
   ShowHowMuchIsShown();
 }
 

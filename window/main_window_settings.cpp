@@ -12,6 +12,7 @@
 #include "base/prompts.h"
 #include "display/picture_box.h"
 #include "window/main_window.h"
+#include "window/mixture_table_control.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void MainWindow::UpdateForm() {
   // Only a damaged data file can bring a fuel code the table does not have;
   // it is taken as gasoline so every later lookup by fuelType stays in the table.
   st.fuelType = KnownFuel(st.fuelType);
+  if (mixtureTable_) mixtureTable_->SetFuel(st.fuelType);
   QAction* const fuelItems[kFuelCount] = {mnuGasoline, mnuMethanol, mnuEthanol,
                                           mnuPropane,  mnuCNG,      mnuLambda};
   for (FuelType fuel = 0; fuel < kFuelCount; ++fuel) SetMark(fuelItems[fuel], fuel == st.fuelType);

@@ -17,4 +17,6 @@ list(APPEND AFLOG_UI_SOURCES
   window/main_window_tools.cpp
   window/main_window_live_view.cpp
   window/live_view_dialog.cpp
+  window/main_window_table.cpp
+  window/mixture_table_control.cpp
 )

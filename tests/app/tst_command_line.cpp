@@ -237,6 +237,11 @@ void TstCommandLine::conversions_data() {
   QTest::newRow("--export without --output leaves the name to the data file")
       << QStringList{"--export", "msl", "/data/b.qmr"} << Action::Export << "msl"
       << "/data/b.qmr" << QString() << QString();
+  QTest::newRow("--export table with --output")
+      << QStringList{"--export", "table", "c.qmr", "--output", "c-table.csv"} << Action::Export
+      << "table"
+      << "/home/tuner/c.qmr"
+      << "/home/tuner/c-table.csv" << QString();
   QTest::newRow("--report with --output")
       << QStringList{"--report", "b.qmr", "--output", "/tmp/b.pdf"} << Action::Report << ""
       << "/home/tuner/b.qmr"
@@ -245,7 +250,7 @@ void TstCommandLine::conversions_data() {
       << QStringList{"--export", "xlsx", "a.qmr"} << Action::Fail << ""
       << ""
       << ""
-      << "--export takes csv, msl or txt, not \"xlsx\".";
+      << "--export takes csv, msl, txt or table, not \"xlsx\".";
   QTest::newRow("--export without a data file fails")
       << QStringList{"--export", "csv"} << Action::Fail << ""
       << ""

@@ -67,6 +67,7 @@ class TstStripChartWindow : public QObject {
   void replotSectionsSpanRecordedTime();
   void stripChartTimeCommand_data();
   void stripChartTimeCommand();
+  void marksStayWithTheSectionsShown();
 
  private:
   MainWindow& StartWindow();
@@ -453,6 +454,35 @@ void TstStripChartWindow::stripChartTimeCommand() {
     }
   }
   QCOMPARE(inputs, answers.size());
+}
+
+void TstStripChartWindow::marksStayWithTheSectionsShown() {
+  BeginLive(5);
+  for (int t = 0; t <= 15; ++t)
+    PlotLive(t, t % 2 ? QStringLiteral("12.50") : QStringLiteral("14.00"));
+  StripChart& chart = w->chart();
+  const ChartMark idle{2, 14.0}, pull{9, 12.5}, last{14, 14.0};
+  // Nothing is drawn at t = 17 yet.
+  chart.MarkReadings({idle, pull, last, {17, 14.0}});
+  QCOMPARE(chart.MarkedReadings(), (QList<ChartMark>{idle, pull, last}));
+  // A ring in the mark's colour round the trace at t = 9 (x 4 of section 1), not on it.
+  const QImage shown = w->Picture3[1]->grab().toImage();
+  const QPointF centre = w->Picture3[1]->ToPixels(4, (12.5 - 11) / 6);
+  int ring = 0;
+  for (int dy = -6; dy <= 6; ++dy)
+    for (int dx = -6; dx <= 6; ++dx)
+      if (shown.pixel((centre + QPointF(dx, dy)).toPoint()) == qRgb(0, 0, 160)) ++ring;
+  QVERIFY2(ring > 8, qPrintable(QString::number(ring)));
+  QVERIFY(PixelsOf(w->Picture3[1], qRgb(0, 0, 160)).isEmpty());
+
+  // The chart moves on and reuses section 0: the mark at t = 2 goes with its trace.
+  PlotLive(16);
+  QCOMPARE(chart.MarkedReadings(), (QList<ChartMark>{pull, last}));
+  // A time that has left the chart is not marked again.
+  chart.MarkReadings({idle, pull});
+  QCOMPARE(chart.MarkedReadings(), QList<ChartMark>{pull});
+  chart.ResetForRecording();
+  QVERIFY(chart.MarkedReadings().isEmpty());
 }
 
 QTEST_MAIN(TstStripChartWindow)

@@ -21,6 +21,8 @@ class TstExportCommand : public QObject {
   void readingsAsTheFileHoldsThem();
   void outputThatIsTheDataFileIsRefused_data();
   void outputThatIsTheDataFileIsRefused();
+  void mixtureTable_data();
+  void mixtureTable();
 };
 
 namespace {
@@ -74,8 +76,9 @@ void TstExportCommand::conversions_data() {
   QTest::newRow("output folder missing: exit 1 with path and reason")
       << QStringList{"--export", "csv", "DATA", "--output", "DIR/none/out.csv"} << 1 << ""
       << QByteArray() << "none/out.csv: ";
-  QTest::newRow("unknown format: exit 1") << QStringList{"--export", "xls", "DATA"} << 1 << ""
-                                          << QByteArray() << "--export takes csv, msl or txt";
+  QTest::newRow("unknown format: exit 1")
+      << QStringList{"--export", "xls", "DATA"} << 1 << "" << QByteArray()
+      << "--export takes csv, msl, txt or table";
 }
 
 void TstExportCommand::conversions() {
@@ -190,6 +193,8 @@ void TstExportCommand::outputThatIsTheDataFileIsRefused_data() {
       << "same.qmr" << QStringList{"--export", "csv", "DATA", "--output", "LINK"};
   QTest::newRow("fault: --output a hard link to the data file")
       << "same.qmr" << QStringList{"--export", "csv", "DATA", "--output", "HARD"};
+  QTest::newRow("fault: --export table with --output the data file wrote over it")
+      << "same.qmr" << QStringList{"--export", "table", "DATA", "--output", "DATA"};
   QTest::newRow("fault: --report with --output the data file wrote over it")
       << "same.qmr" << QStringList{"--report", "DATA", "--output", "DATA"};
   QTest::newRow("fault: --report of a data file named run.pdf wrote over it")
@@ -237,3 +242,57 @@ void TstExportCommand::outputThatIsTheDataFileIsRefused() {
 
 QTEST_GUILESS_MAIN(TstExportCommand)
 #include "tst_export_command.moc"
+
+void TstExportCommand::mixtureTable_data() {
+  QTest::addColumn<QByteArray>("companion");  // beside the data file; "<none>" for no file
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QByteArray>("table");  // run.table.csv, exactly
+  QTest::addColumn<QString>("error");     // a text of the one line on standard error
+  const QByteArray header = "Time,RPM,Load,TPS,MAP,Speed,CLT\r\n";
+  // The 800-rpm idle at 20 % load in 500/20; the pull at 3600 and 3700 rpm
+  // and 95 and 100 % load in 3500/90 (100 % is in 90); the error frame in
+  // between counts nowhere, nor does the row without a load.
+  QByteArray cells = ",0,10,20,30,40,50,60,70,80,90\r\n0,,,,,,,,,,\r\n500,,,14.70,,,,,,,\r\n";
+  for (int rpm = 1000; rpm <= 7000; rpm += 500)
+    cells += QByteArray::number(rpm) + (rpm == 3500 ? ",,,,,,,,,,12.50\r\n" : ",,,,,,,,,,\r\n");
+  QTest::newRow("the cells' means by rpm and load from the companion")
+      << header +
+             ".1,800,20.0,0.0,35,0,80\r\n.2,3600,95.0,90.0,98,60,85\r\n"
+             ".3,3650,96.0,90.0,98,61,85\r\n.4,3700,100.0,99.0,99,62,85\r\n"
+             ".5,3800,,99.0,99,62,85\r\n"
+      << 0 << cells << "";
+  QTest::newRow("no companion: exit 2, no empty table")
+      << QByteArray("<none>") << 2 << QByteArray()
+      << "run.qmr: has no engine data to make a mixture table of (";
+  QTest::newRow("a companion without rpm: exit 2, no empty table")
+      << header + ".1,,20.0,0.0,35,0,80\r\n"
+      << 2 << QByteArray() << "run.qmr: no reading has an rpm and a load in ";
+}
+
+void TstExportCommand::mixtureTable() {
+  QFETCH(QByteArray, companion);
+  QTemporaryDir folder;
+  const QString data = folder.filePath(QStringLiteral("run.qmr"));
+  DataFileContent content;
+  content.loggerModel = 100;
+  content.log = QStringLiteral(
+      ".1   14.70\r\n.2   13.00\r\n.3   .000 Error\r\n.4   12.00\r\n"
+      ".5   11.00\r\n");
+  QVERIFY(SaveWholeFile(data, DataFileBytes(content)).ok());
+  if (companion != "<none>")
+    QVERIFY(SaveWholeFile(data + QStringLiteral(".engine.csv"), companion).ok());
+
+  QString errors;
+  QFETCH(int, exitCode);
+  QVERIFY2(RunProgram({"--export", "table", data}, &errors) == exitCode, qPrintable(errors));
+  const QString output = folder.filePath(QStringLiteral("run.table.csv"));
+  QFETCH(QString, error);
+  if (error.isEmpty()) {
+    QTEST(Contents(output), "table");
+    QVERIFY(errors.isEmpty());
+  } else {
+    QCOMPARE(errors.count(u'\n'), 1);
+    QVERIFY2(errors.contains(error), qPrintable(errors));
+    QVERIFY(!QFile::exists(output));
+  }
+}

@@ -19,6 +19,7 @@ class TstReviewReport : public QObject {
   void figures();
   void onePageWithTheExpectedTexts_data();
   void onePageWithTheExpectedTexts();
+  void mixtureTableOnASecondPage();
 };
 
 using Shares = QList<double>;
@@ -184,6 +185,46 @@ void TstReviewReport::onePageWithTheExpectedTexts() {
   const QString pageText = QString::fromUtf8(text.readAllStandardOutput());
   for (const QString& expected : texts)
     QVERIFY2(pageText.contains(expected), qPrintable(expected + QStringLiteral("\n") + pageText));
+}
+
+void TstReviewReport::mixtureTableOnASecondPage() {
+  const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdfinfo.isEmpty() || pdftotext.isEmpty())
+    QSKIP("poppler-utils (pdfinfo, pdftotext) is not installed; scripts/setup.sh installs it");
+  ReportContent content;
+  content.fileName = QStringLiteral("pull.qmr");
+  content.date = QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7));
+  content.loggerModel = 100;
+  content.lines = QStringList{".1   14.70", ".2   12.40", ".3   12.60", ".4   13.10"};
+  const auto engine = [](double rpm, double load) {
+    EngineValues values;
+    values[EngineChannel::Rpm] = rpm;
+    values[EngineChannel::Load] = load;
+    return values;
+  };
+  // Idle in 500/20, the pull's two readings in 3500/90, the last has no engine values.
+  content.engine = {engine(800, 22), engine(3600, 95), engine(3700, 100), EngineValues()};
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("report.pdf"));
+  QVERIFY(SaveWholeFile(path, ReviewReportPdf(content)).ok());
+
+  const auto run = [](const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) ? QString::fromUtf8(process.readAllStandardOutput())
+                                          : QStringLiteral("<did not end>");
+  };
+  const QString info = run(pdfinfo, {path});
+  QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info));
+  QVERIFY(!run(pdftotext, {QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")})
+               .contains(QStringLiteral("Mixture Table")));
+  const QString second =
+      run(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), path, QStringLiteral("-")});
+  for (const QString& expected :
+       {QStringLiteral("Mixture Table: pull.qmr"), QStringLiteral("Columns: load %"),
+        QStringLiteral("14.7"), QStringLiteral("12.5"), QStringLiteral("7000")})
+    QVERIFY2(second.contains(expected), qPrintable(expected + QStringLiteral("\n") + second));
 }
 
 QTEST_MAIN(TstReviewReport)

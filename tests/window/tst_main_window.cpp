@@ -127,6 +127,7 @@ void TstMainWindow::menuTree() {
       "Options > -",
       "Options > Live View in Browser... [mnuLiveView]",
       "Record Comments [mnuComments]",
+      "Mixture Table [mnuMixtureTable]",
       "Help [mnuHelp]",
       "Help > Help [mnuHelpHelp]",
       "Help > About D/A Dide Zidude [mnuAbout]",
