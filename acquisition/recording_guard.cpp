@@ -15,10 +15,10 @@
 
 #include "base/file_io.h"
 #include "base/paths.h"
+#include "base/program_folders.h"
 #include "base/reading_line.h"
 
 namespace {
-const QString kTcFolderFragment = QStringLiteral("\\TCFiles");
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QString kInterruptedPattern = QStringLiteral("Interrupted *.txt");
 const QString kRawEnding = QStringLiteral(".txt");
@@ -213,9 +213,7 @@ RecordingGuard::RecordingGuard(QString workFolder) : work_(std::move(workFolder)
 
 RecordingGuard::~RecordingGuard() = default;
 
-QString RecordingGuard::RawPath() const {
-  return JoinPath(work_, kTcFolderFragment + QStringLiteral("\\TempRAW.txt"));
-}
+QString RecordingGuard::RawPath() const { return JoinPath(work_, kRawFileFragment); }
 QString RecordingGuard::CommentsPath() const { return CommentsPathBeside(RawPath()); }
 QString RecordingGuard::MarkPath() const { return MarkPathBeside(RawPath()); }
 QString RecordingGuard::LockPath() const {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/program_folders.h"
+
 namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
@@ -58,7 +60,7 @@ QString EngineValueText(EngineChannel channel, double value) {
 
 QString EngineCompanionPath(const QString& dataFilePath) {
   const QFileInfo info(dataFilePath);
-  if (info.fileName().compare(QStringLiteral("TempRAW.txt"), Qt::CaseInsensitive) == 0)
+  if (info.fileName().compare(kRawFileName, Qt::CaseInsensitive) == 0)
     return info.dir().filePath(QStringLiteral("TempRAW.engine.csv"));
   return dataFilePath + QStringLiteral(".engine.csv");
 }

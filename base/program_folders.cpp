@@ -38,7 +38,7 @@ ProgramFolders ProgramFoldersFor(const QString& executableFolder, const QString&
 
 bool CreateMissingFolders(const ProgramFolders& folders) {
   QStringList wanted = {JoinPath(folders.documents, QStringLiteral("\\AFFiles")),
-                        JoinPath(folders.work, QStringLiteral("\\TCFiles"))};
+                        JoinPath(folders.work, kTcFolderFragment)};
   // A portable folder brings its own text folder; an installed copy writes its
   // help copy into the user's data folder, which has none at first.
   if (folders.installed)

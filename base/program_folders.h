@@ -14,6 +14,7 @@ inline const QString kSettingsFileFragment = QStringLiteral("\\AFConfig.qmr");
 // it, whose fifteen lines keep their format: choices that have no line there
 // (the engine-data port, the live view) live here, in QSettings' INI format.
 inline const QString kOwnSettingsFragment = QStringLiteral("\\AFDataLogger.ini");
+inline const QString kTcFolderFragment = QStringLiteral("\\TCFiles");
 inline const QString kRawFileFragment = QStringLiteral("\\TCFiles\\TempRAW.txt");
 inline const QString kRawFileName = QStringLiteral("TempRAW.txt");
 
