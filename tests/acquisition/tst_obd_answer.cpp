@@ -3,8 +3,8 @@
 // the PIDs asked for, or no value at all when anything about them is off.
 #include <QtTest>
 
-#include "base/engine_values.h"
 #include "acquisition/obd_answer.h"
+#include "base/engine_values.h"
 
 using obd::Outcome;
 Q_DECLARE_METATYPE(obd::Outcome)
