@@ -5,6 +5,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/program_folders.h"
 
@@ -99,29 +100,44 @@ QByteArray EngineCompanionBytes(const QStringList& readingLines,
 
 QList<EngineValues> EngineValuesOf(const QByteArray& companion, const QStringList& readingLines) {
   QList<EngineValues> result(readingLines.size());
-  // Where each time text is among the lines, so a row finds its line without
-  // reading the lines again: a garbled companion costs no more than a good one.
-  QHash<QString, QList<qsizetype>> linesAt;
-  for (qsizetype i = 0; i < readingLines.size(); ++i)
-    linesAt[ReadingLineTimeText(readingLines[i])].append(i);
+  // A companion written with its lines has each row at the next line or a few
+  // further on (lines without values have no row), so a row is looked for
+  // there first. Only a row that is not found that near asks an index of
+  // every line's time, made once, so a garbled companion costs no more than
+  // a good one and a good one builds no index at all.
+  constexpr qsizetype kNearLines = 64;
+  std::optional<QHash<QString, QList<qsizetype>>> linesAt;
+  const auto lineWithTime = [&](const QString& time, qsizetype from) -> qsizetype {
+    const qsizetype nearEnd = std::min(readingLines.size(), from + kNearLines);
+    for (qsizetype line = from; line < nearEnd; ++line)
+      if (ReadingLineTimeText(readingLines[line]) == time) return line;
+    if (nearEnd == readingLines.size()) return -1;
+    if (!linesAt) {
+      linesAt.emplace();
+      for (qsizetype i = 0; i < readingLines.size(); ++i)
+        (*linesAt)[ReadingLineTimeText(readingLines[i])].append(i);
+    }
+    const auto found = linesAt->constFind(time);
+    if (found == linesAt->cend()) return -1;
+    const auto at = std::lower_bound(found->cbegin(), found->cend(), nearEnd);
+    return at == found->cend() ? -1 : *at;
+  };
   const QList<QByteArray> lines = companion.split('\n');
   qsizetype next = 0;  // the first reading line not yet given values
   for (qsizetype l = 1; l < lines.size() && next < readingLines.size(); ++l) {
     const QList<QByteArray> fields = lines[l].trimmed().split(',');
     if (fields.size() != kEngineChannelCount + 1 || fields[0].isEmpty()) continue;
     // The row belongs to the first line from here on with its time.
-    const auto found = linesAt.constFind(QString::fromLatin1(fields[0]));
-    if (found == linesAt.cend()) continue;
-    const auto at = std::lower_bound(found->cbegin(), found->cend(), next);
-    if (at == found->cend()) continue;
+    const qsizetype line = lineWithTime(QString::fromLatin1(fields[0]), next);
+    if (line < 0) continue;
     EngineValues values;
     for (int c = 0; c < kEngineChannelCount; ++c) {
       bool ok = false;
       const double value = fields[c + 1].toDouble(&ok);
       if (ok && std::isfinite(value)) values.values[c] = value;
     }
-    result[*at] = values;
-    next = *at + 1;
+    result[line] = values;
+    next = line + 1;
   }
   return result;
 }

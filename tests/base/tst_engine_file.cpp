@@ -21,6 +21,7 @@ class TstEngineFile : public QObject {
   void writtenValuesComeBack();
   void valuesFindTheirOwnLines_data();
   void valuesFindTheirOwnLines();
+  void rowsFarFromTheLastOneFindTheirLines();
   void companionPath_data();
   void companionPath();
 };
@@ -81,6 +82,29 @@ void TstEngineFile::valuesFindTheirOwnLines() {
     const auto rpm = values[i][EngineChannel::Rpm];
     QCOMPARE(rpm.value_or(-1), rpmOfLines[i]);
   }
+}
+
+void TstEngineFile::rowsFarFromTheLastOneFindTheirLines() {
+  // 300 lines whose times run 0.0 .. 29.9 twice over (the logger's clock
+  // started again): rows hundreds of lines apart, and a time that comes twice.
+  QStringList lines;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 150; ++i)
+      lines << QString::number(i / 10.0, 'f', 1) + QStringLiteral("   14.7");
+  const QByteArray companion =
+      "Time,RPM,Load,TPS,MAP,Speed,CLT\r\n"
+      "0.2,1000,,,,,\r\n"   // line 2
+      "12.0,2000,,,,,\r\n"  // line 120, far past the one before
+      "0.5,3000,,,,,\r\n"   // line 155: the second 0.5, the first is behind
+      "14.9,4000,,,,,\r\n"  // line 299
+      "0.1,5000,,,,,\r\n";  // no line after 299: dropped
+  const QList<EngineValues> values = EngineValuesOf(companion, lines);
+  QList<qsizetype> withRpm;
+  for (qsizetype i = 0; i < values.size(); ++i)
+    if (values[i][EngineChannel::Rpm]) withRpm << i;
+  QCOMPARE(withRpm, (QList<qsizetype>{2, 120, 155, 299}));
+  QCOMPARE(values[155][EngineChannel::Rpm].value_or(-1), 3000.0);
+  QCOMPARE(values[299][EngineChannel::Rpm].value_or(-1), 4000.0);
 }
 
 void TstEngineFile::companionPath_data() {
