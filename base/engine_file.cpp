@@ -59,6 +59,14 @@ QString EngineValueText(EngineChannel channel, double value) {
   return text;
 }
 
+QString EngineValueFileText(double value) {
+  QString text = QString::number(value, 'f', 2);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  if (text == QStringLiteral("-0")) text = QStringLiteral("0");
+  return text;
+}
+
 QString EngineCompanionPath(const QString& dataFilePath) {
   const QFileInfo info(dataFilePath);
   if (info.fileName().compare(kRawFileName, Qt::CaseInsensitive) == 0)
@@ -85,7 +93,7 @@ QByteArray EngineCompanionRow(const QString& readingLine, const EngineValues& en
   for (const EngineChannel channel : kEngineChannels) {
     row += ',';
     if (const auto value = engine[channel]; value && std::isfinite(*value))
-      row += EngineValueText(channel, *value).toLatin1();
+      row += EngineValueFileText(*value).toLatin1();
   }
   return row + kCrLf;
 }

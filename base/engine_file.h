@@ -23,9 +23,13 @@
 QString EngineChannelName(EngineChannel channel);
 // "rpm", "%", "%", "kPa", "km/h", "C".
 QString EngineChannelUnit(EngineChannel channel);
-// A value as the files and the window show it: rpm and the whole-number
-// channels without decimals, load and throttle with one.
+// A value as the window shows it: rpm and the whole-number channels without
+// decimals, load and throttle with one.
 QString EngineValueText(EngineChannel channel, double value);
+// A value as the files keep it: every digit the adapter gives (rpm comes in
+// quarters, load and throttle in 255ths of 100 %) to two decimals, without
+// trailing zeros, so nothing recorded is rounded away ("3450.25", "78.43", "100").
+QString EngineValueFileText(double value);
 
 // The companion of a data file is the data file's name with ".engine.csv"
 // added ("run.qmr" -> "run.qmr.engine.csv"), so two data files never share

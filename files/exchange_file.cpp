@@ -167,7 +167,7 @@ QList<EngineChannel> ChannelsWithValues(const QList<EngineValues>& engine) {
 
 QString EngineCell(const QList<EngineValues>& engine, qsizetype line, EngineChannel channel) {
   const std::optional<double> value = engine.value(line)[channel];
-  return value ? EngineValueText(channel, *value) : QString();
+  return value ? EngineValueFileText(*value) : QString();
 }
 
 std::optional<Columns> ColumnsOf(const QStringList& names) {

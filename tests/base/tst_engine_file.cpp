@@ -28,18 +28,19 @@ class TstEngineFile : public QObject {
 
 void TstEngineFile::writtenValuesComeBack() {
   const QStringList lines{".1   14.70", ".2   14.71", ".3   .000 Error", "12.3   12.10"};
-  const QList<EngineValues> engine{Values(850, 21.6, 0), EngineValues{}, Values(3450.25, 78.43),
-                                   Values(6000, 100, 99.6)};
+  // What the adapter gives: rpm in quarters, load and throttle in 255ths of 100 %.
+  const QList<EngineValues> engine{Values(850, 21.6, 0), EngineValues{},
+                                   Values(3450.25, 200 * 100 / 255.0), Values(6000, 100, 99.6)};
   const QByteArray bytes = EngineCompanionBytes(lines, engine);
   QCOMPARE(bytes, QByteArray("Time,RPM,Load,TPS,MAP,Speed,CLT\r\n"
-                             ".1,850,21.6,0.0,,,\r\n"
-                             ".3,3450,78.4,,,,\r\n"
-                             "12.3,6000,100.0,99.6,,,\r\n"));
+                             ".1,850,21.6,0,,,\r\n"
+                             ".3,3450.25,78.43,,,,\r\n"
+                             "12.3,6000,100,99.6,,,\r\n"));
   const QList<EngineValues> back = EngineValuesOf(bytes, lines);
   QCOMPARE(back.size(), lines.size());
   QCOMPARE(back[0], Values(850, 21.6, 0));
   QCOMPARE(back[1], EngineValues{});
-  QCOMPARE(back[2], Values(3450, 78.4));
+  QCOMPARE(back[2], Values(3450.25, 78.43));  // not rounded to 3450 (was)
   QCOMPARE(back[3], Values(6000, 100, 99.6));
   // No values at all: no file.
   QVERIFY(EngineCompanionBytes(lines, {EngineValues{}, EngineValues{}}).isEmpty());
