@@ -5,6 +5,7 @@
 // so the raw file keeps its bytes and a crash keeps both.
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -90,8 +91,10 @@ void Recorder::TakeEngineValues(const QString& line, double monotonicSeconds) {
   if (!engineFile_ || settings_.recordToFile != 1 || lastEngine_.IsEmpty()) return;
   if (WriteSynced(*engineFile_, EngineCompanionRow(line, lastEngine_))) return;
   // Told once; the raw file goes on as it was. What the file lost, the
-  // window's log still holds for the save.
-  const QString reason = engineFile_->errorString();
+  // window's log still holds for the save. The box waits until this pass is
+  // over: shown inside it, it would hold every pass back while it is open,
+  // and the readings of that time would never be logged.
+  const QString text = EngineFileFailedText(EnginePath(), engineFile_->errorString());
   CloseEngineFile();
-  prompts_.Message(EngineFileFailedText(EnginePath(), reason));
+  QTimer::singleShot(0, this, [this, text] { prompts_.Message(text); });
 }

@@ -4,10 +4,13 @@
 // --record and no display; then the window opening, replotting and saving
 // what it recorded, and --export msl carrying the engine channels.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,6 +134,7 @@ class TstEngineRecording : public QObject {
   void adapterMissingOrItsFileUnwritable();
   void killedRecordingComesBackWithItsEngineData();
   void windowRecordsShowsAndSavesTheEngine();
+  void engineFileFailingMidRecordingHoldsNoPassBack();
   void recordingWithoutAdapterLeavesNoEngineFileOfAnEarlierOne();
 };
 
@@ -395,6 +399,82 @@ void TstEngineRecording::windowRecordsShowsAndSavesTheEngine() {
   w.SaveAs();
   QCOMPARE(ReadAll(saved + QStringLiteral(".engine.csv")), companion);
   QCOMPARE(w.state().dataChanged, qint16(0));
+}
+
+void TstEngineRecording::engineFileFailingMidRecordingHoldsNoPassBack() {
+  WindowFixture f;
+  QProcess sim;
+  sim.start(
+      QStringLiteral(AFLOG_BINARY_DIR "/sim/afsim"),
+      {QStringLiteral("--link"), f.Path(QStringLiteral("ports/com1")), QStringLiteral("--obd"),
+       QStringLiteral("--obd-link"), f.Path(QStringLiteral("ports/com2")),
+       QStringLiteral("--duration"), QStringLiteral("120")});
+  QVERIFY(sim.waitForStarted());
+  QVERIFY(WaitFor([&] { return sim.peek(4096).count('\n') >= 2; }, 10));
+  MainWindow& w = f.Start(400);
+  w.state().loggerModel = kLoggerRQG7;
+  w.state().recordToFile = 1;
+  w.state().comPorts[0] = 1;
+  w.recorder().SetEngineSource(EngineSource{QString(), 2});
+
+  bool boxInsideAPass = true;
+  qsizetype rowsAtTheBox = -1;
+  f.prompts.Answer(PromptAnswer::Ok);
+  f.prompts.During([&] {
+    boxInsideAPass = w.recorder().PassRunning();
+    rowsAtTheBox = w.List1->Log().Count();
+  });
+  w.Command1_Click(0);
+  w.Timer1->stop();
+  const ReadingLog& log = w.List1->Log();
+  auto pass = [&] {
+    f.clock.Advance(0.1);
+    w.Timer1_Timer();
+    QTest::qWait(100);
+  };
+  // Engine rows are twice as long as reading lines: the engine file soon
+  // outgrows the raw file by enough to stop the one and not the other.
+  const auto sizeOf = [](const QString& path) { return QFileInfo(path).size(); };
+  QDeadlineTimer engineComes(60000);
+  while (!engineComes.hasExpired() &&
+         sizeOf(w.recorder().EnginePath()) < sizeOf(w.recorder().RawPath()) + 1500)
+    pass();
+  QVERIFY2(log.HasEngine(), qPrintable(log.Text()));
+  // The engine file may grow no more: a limit on the size of the files this
+  // process writes, just above the engine file's, which the shorter raw file
+  // stays well below (its rows are half as long).
+  struct SizeLimit {
+    rlimit before{};
+    bool set = false;
+    ~SizeLimit() {
+      if (set) ::setrlimit(RLIMIT_FSIZE, &before);
+    }
+  } limit;
+  ::signal(SIGXFSZ, SIG_IGN);
+  QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit.before) == 0);
+  rlimit small = limit.before;
+  small.rlim_cur = rlim_t(sizeOf(w.recorder().EnginePath()) + 64);
+  QVERIFY(sizeOf(w.recorder().RawPath()) + 1024 < qint64(small.rlim_cur));
+  QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+  limit.set = true;
+  QDeadlineTimer told(20000);
+  while (!told.hasExpired() && rowsAtTheBox < 0) pass();
+  QVERIFY2(rowsAtTheBox >= 0, qPrintable(f.prompts.Texts().join(u'|')));
+  QVERIFY(f.prompts.Texts().last().startsWith(
+      QStringLiteral("The engine data file could not be written")));
+  QVERIFY(!boxInsideAPass);
+  // The recording went on: rows after the box, and the raw file has them all.
+  for (int i = 0; i < 20; ++i) pass();
+  ::setrlimit(RLIMIT_FSIZE, &limit.before);
+  limit.set = false;
+  QVERIFY2(log.Count() >= rowsAtTheBox + 10,
+           qPrintable(QStringLiteral("%1 -> %2").arg(rowsAtTheBox).arg(log.Count())));
+  f.prompts.Answer(PromptAnswer::No);  // no look at the raw file
+  w.Command1_Click(1);
+  sim.kill();
+  sim.waitForFinished(5000);
+  QCOMPARE(ReadingLinesOfLog(QString::fromLatin1(ReadAll(w.recorder().RawPath()))),
+           ReadingLinesOfLog(log.Text()));
 }
 
 void TstEngineRecording::recordingWithoutAdapterLeavesNoEngineFileOfAnEarlierOne() {
